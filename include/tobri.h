@@ -1,0 +1,201 @@
+/*
+ * tobri.h - support routines for plugin-extended C and C++ applications.
+ *
+ * Conventions
+ *
+ *  1. Ownership. The caller owns every block that a function returns and
+ *     gives it back exactly once, with the function that the table below
+ *     names. Strings passed in to be read, and items stored in a list,
+ *     always stay the caller's.
+ *
+ *  2. Release table.
+ *
+ *       handed out by                          given back with
+ *       ------------------------------------   -----------------------
+ *       strconcat, strjoin (a string)          mfree
+ *       strsplit, create_cmdline_args          strfreev
+ *         (a NULL-terminated string vector)
+ *       dlist_append, dlist_prepend (a node)   dlist_delete_node
+ *       module_open (a module handle)          module_close
+ *       __version__                            never released
+ *
+ *     Every block comes straight from the C library's malloc or realloc,
+ *     with no header and no pool: mfree and free are interchangeable, and
+ *     a block from the host's own malloc may be given to strjoin.
+ *
+ *  3. Failure. A function that can fail returns NULL (and stores a count
+ *     of 0 where it returns a count). There are no error codes and no
+ *     error state to query. A call that fails part-way gives back every
+ *     block that it obtained before it returns.
+ *
+ *  4. Sizes. A string that the library builds lies in a block of exactly
+ *     its length plus one byte; a string vector's array has exactly one
+ *     slot more than it has strings.
+ *
+ *  5. Whitespace is what isspace() reports in the calling thread's locale
+ *     for the byte taken as a signed char (0x80..0xFF are passed as -128..-1).
+ *     In the POSIX locale: space, \t, \n, \v, \f and \r.
+ *
+ *  6. Threads. The library keeps no state, starts no threads and takes no
+ *     locks. Calls on different data may run concurrently; calls that touch
+ *     the same string, vector or list must not overlap.
+ *
+ *  7. Output. Only module_open writes, and only to stderr. Loading or
+ *     unloading the library runs none of its code.
+ */
+#ifndef TOBRI_H
+#define TOBRI_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(TOBRI_BUILDING) && defined(__GNUC__)
+#define TOBRI_EXTERN __attribute__((visibility("default")))
+#else
+#define TOBRI_EXTERN /* nothing */
+#endif
+
+/* The version string, "rexported". Readable at once after loading; no
+ * function reads or changes it. */
+TOBRI_EXTERN extern const char *__version__;
+
+/* ---- Release ----------------------------------------------------------- */
+
+/* Releases one heap block with free(). NULL is ignored and calls nothing. */
+TOBRI_EXTERN void mfree(void *ptr);
+
+/* ---- Plugin modules ---------------------------------------------------- */
+
+/* Opens a plugin module with dlopen(name, flags). If that fails, tries once
+ * more with "/usr/lib/plugins/" followed by name, with the same flags.
+ * Returns the loader's handle, or NULL when neither attempt opened it;
+ * dlerror() then describes the last attempt.
+ *
+ * Writes progress lines to stderr: when LD_LIBRARY_PATH is set,
+ *   "INFO - tobri searching for plugin NAME in LD_LIBRARY_PATH: VALUE"
+ * before the first attempt; when that attempt fails,
+ *   "Error loading plugin NAME from VALUE, trying default path"
+ * (only if LD_LIBRARY_PATH is set) and then
+ *   "INFO - tobri searching for plugin NAME in /usr/lib/plugins".
+ * LD_LIBRARY_PATH is only reported; the library does not search it.
+ *
+ * A name that would make the fallback path PATH_MAX bytes or longer skips
+ * the second attempt and yields NULL. A NULL name is passed to dlopen as
+ * NULL (the main program's handle) and printed as "(null)". */
+TOBRI_EXTERN void *module_open(const char *name, int flags);
+
+/* Returns dlsym(handle, symbol) unchanged: NULL when the module has no such
+ * symbol. handle must be open. Writes nothing. */
+TOBRI_EXTERN void *module_symbol(void *handle, const char *symbol);
+
+/* Returns dlclose(handle) unchanged: 0 when closed, non-zero on failure.
+ * handle must be open and is not used again. Writes nothing. */
+TOBRI_EXTERN int module_close(void *handle);
+
+/* ---- String building and trimming -------------------------------------- */
+
+/* Returns a new string holding a followed by b, in a block of exactly
+ * strlen(a) + strlen(b) + 1 bytes; release it with mfree. Neither argument
+ * is written. Returns NULL when the block cannot be had, or when either
+ * argument is NULL. */
+TOBRI_EXTERN char *strconcat(const char *a, const char *b);
+
+/* Grows the caller's heap string `first` to hold first, one space and
+ * `second`, resizing its block with realloc to exactly the new length plus
+ * one byte. On success the block is taken over: use only the returned
+ * pointer, which may differ from `first`, and release it with mfree.
+ * `second` may point into `first`'s block.
+ * Returns NULL, with `first` unchanged and still the caller's, when either
+ * argument is NULL or the block cannot be resized. */
+TOBRI_EXTERN char *strjoin(char *first, const char *second);
+
+/* Removes the last byte of s in place, as chop does in text-processing
+ * languages; it is the counterpart of strchomp. The empty string is left
+ * as it is. Returns s; NULL for NULL. */
+TOBRI_EXTERN char *strchop(char *s);
+
+/* Removes the trailing run of whitespace from s in place, overwriting every
+ * byte of the run with NUL. Leading and inner whitespace stay. Returns s;
+ * NULL for NULL. */
+TOBRI_EXTERN char *strchomp(char *s);
+
+/* ---- String splitting and string vectors ------------------------------- */
+
+/* Splits s at every occurrence of the whole string delim into a new
+ * NULL-terminated vector of new strings. Back-to-back copies of delim
+ * separate like one; a leading or trailing run yields one empty string at
+ * that end. Every input yields at least one string ("" yields {""}).
+ * Release the vector with strfreev.
+ * Returns NULL, with nothing left allocated, when an allocation fails, when
+ * delim is empty, or when either argument is NULL. */
+TOBRI_EXTERN char **strsplit(const char *s, const char *delim);
+
+/* Releases every string of v in order, then the array itself, with mfree.
+ * NULL is ignored. */
+TOBRI_EXTERN void strfreev(char **v);
+
+/* ---- Command-line argument vectors ------------------------------------- */
+
+/* Skips the leading whitespace of line and splits the rest at single
+ * spaces (runs of spaces count as one) with strsplit. There is no quoting
+ * and no escaping. Stores the number of strings in *argc and returns the
+ * vector, whose slot argv[*argc] is NULL; release it with strfreev.
+ * An empty or all-whitespace line yields {""} and a count of 1.
+ * Returns NULL and stores 0 on failure, or when line is NULL. */
+TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc);
+
+/* ---- Singly linked list ------------------------------------------------ */
+
+/* A list is a pointer to its first node; NULL is the empty list. Items are
+ * stored by pointer: the list never reads through them nor releases them.
+ * Each node is one malloc'ed block, released only by dlist_delete_node.
+ *
+ * dlist_prepend takes constant time. dlist_append walks the whole list, so
+ * building n nodes with it costs O(n^2): prepend instead where order allows.
+ */
+typedef struct dlist {
+    void *data;
+    struct dlist *next;
+} dlist;
+
+/* Compares a stored item (first) with the caller's value (second); returns
+ * 0 for a match. */
+typedef int (*dlist_compare_func)(const void *item, const void *value);
+
+/* Adds data at the end. Returns the list's first node: list itself, or the
+ * new node when list is NULL. If no node can be allocated, returns list
+ * unchanged (NULL for the empty list); dlist_last_node tells. */
+TOBRI_EXTERN dlist *dlist_append(dlist *list, void *data);
+
+/* Adds data at the front. Returns the new node, now the first; NULL when no
+ * node can be allocated, leaving list untouched. */
+TOBRI_EXTERN dlist *dlist_prepend(dlist *list, void *data);
+
+/* Returns node->next; NULL for NULL. */
+TOBRI_EXTERN dlist *dlist_next(dlist *node);
+
+/* Returns the last node of the list from list on; NULL for NULL. */
+TOBRI_EXTERN dlist *dlist_last_node(dlist *list);
+
+/* Returns the first node from list on whose data is the pointer data;
+ * NULL when there is none. */
+TOBRI_EXTERN dlist *dlist_find(dlist *list, const void *data);
+
+/* Returns the first node from list on for which cmp(node->data, value)
+ * returns 0, calling cmp once per node visited, in list order; NULL when
+ * none matches, when list is NULL or when cmp is NULL (cmp is not called). */
+TOBRI_EXTERN dlist *dlist_find_custom(dlist *list, const void *value,
+                                      dlist_compare_func cmp);
+
+/* Unlinks node from list, if it is there, and releases it with mfree; the
+ * node is released even when it is not in the list. Its data is not
+ * released. Returns the list's first node after the call. A NULL node
+ * releases nothing and changes nothing. */
+TOBRI_EXTERN dlist *dlist_delete_node(dlist *list, dlist *node);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOBRI_H */

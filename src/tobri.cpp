@@ -1,0 +1,346 @@
+// Every exported function of libtobri.
+//
+// Built as C++17 without exceptions, RTTI or the C++ runtime: the library
+// needs libc and nothing else. Calls from one exported function to another
+// go through the exported symbol, so a host that interposes one of them
+// sees every use of it.
+#include "tobri.h"
+
+#include <ctype.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+
+constexpr char plugin_dir[] = "/usr/lib/plugins/";
+
+// The text that a progress line shows for a name: "(null)" spelled out, so
+// that NULL never reaches %s.
+const char *shown(const char *s)
+{
+    return s ? s : "(null)";
+}
+
+// The library's whitespace test: isspace() of the byte taken as a signed
+// char, in the calling thread's locale. glibc classifies -128..-1 as well.
+bool is_space(char c)
+{
+    return isspace(static_cast<signed char>(c)) != 0;
+}
+
+// a + b + extra, or false when that does not fit size_t.
+bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
+{
+    return !__builtin_add_overflow(a, b, sum) &&
+           !__builtin_add_overflow(*sum, extra, sum);
+}
+
+// The first byte after the separation that begins at match: the
+// occurrence itself and every copy of the delimiter right behind it.
+const char *skip_separation(const char *match, const char *delim, size_t len)
+{
+    const char *pos = match + len;
+    while (strncmp(pos, delim, len) == 0)
+        pos += len;
+    return pos;
+}
+
+} // namespace
+
+/* ---- Release ----------------------------------------------------------- */
+
+extern "C" TOBRI_EXTERN void mfree(void *ptr)
+{
+    if (ptr)
+        free(ptr);
+}
+
+/* ---- Plugin modules ---------------------------------------------------- */
+
+extern "C" TOBRI_EXTERN void *module_open(const char *name, int flags)
+{
+    const char *search_path = getenv("LD_LIBRARY_PATH");
+
+    if (search_path)
+        fprintf(stderr,
+                "INFO - tobri searching for plugin %s in LD_LIBRARY_PATH: "
+                "%s\n",
+                shown(name), search_path);
+
+    void *handle = dlopen(name, flags);
+    if (handle)
+        return handle;
+
+    if (search_path)
+        fprintf(stderr,
+                "Error loading plugin %s from %s, trying default path\n",
+                shown(name), search_path);
+    fprintf(stderr,
+            "INFO - tobri searching for plugin %s in /usr/lib/plugins\n",
+            shown(name));
+
+    // No path can be made from no name.
+    if (!name)
+        return nullptr;
+
+    // The fallback path must fit PATH_MAX with its terminator; a longer one
+    // is never tried.
+    char path[PATH_MAX];
+    size_t dir_len = sizeof plugin_dir - 1;
+    size_t name_len = strlen(name);
+    if (name_len >= sizeof path - dir_len)
+        return nullptr;
+    memcpy(path, plugin_dir, dir_len);
+    memcpy(path + dir_len, name, name_len + 1);
+
+    return dlopen(path, flags);
+}
+
+extern "C" TOBRI_EXTERN void *module_symbol(void *handle, const char *symbol)
+{
+    return dlsym(handle, symbol);
+}
+
+extern "C" TOBRI_EXTERN int module_close(void *handle)
+{
+    return dlclose(handle);
+}
+
+/* ---- String building and trimming -------------------------------------- */
+
+extern "C" TOBRI_EXTERN char *strconcat(const char *a, const char *b)
+{
+    if (!a || !b)
+        return nullptr;
+    size_t a_len = strlen(a);
+    size_t b_len = strlen(b);
+    size_t size;
+    if (!add_sizes(a_len, b_len, 1, &size))
+        return nullptr;
+    char *out = static_cast<char *>(malloc(size));
+    if (!out)
+        return nullptr;
+    memcpy(out, a, a_len);
+    memcpy(out + a_len, b, b_len);
+    out[a_len + b_len] = '\0';
+    return out;
+}
+
+extern "C" TOBRI_EXTERN char *strjoin(char *first, const char *second)
+{
+    if (!first || !second)
+        return nullptr;
+    size_t first_len = strlen(first);
+    size_t second_len = strlen(second);
+    size_t size;
+    if (!add_sizes(first_len, second_len, 2, &size))
+        return nullptr;
+
+    // A second string inside the first moves with the block, so it is
+    // found again by its offset once the block has been resized.
+    auto first_at = reinterpret_cast<uintptr_t>(first);
+    auto second_at = reinterpret_cast<uintptr_t>(second);
+    bool inside = second_at >= first_at && second_at <= first_at + first_len;
+    size_t offset = second_at - first_at;
+
+    char *out = static_cast<char *>(realloc(first, size));
+    if (!out)
+        return nullptr;
+    const char *source = inside ? out + offset : second;
+    // The copy reads only bytes before index first_len, where the space
+    // goes, and writes only after it.
+    memmove(out + first_len + 1, source, second_len);
+    out[first_len] = ' ';
+    out[first_len + 1 + second_len] = '\0';
+    return out;
+}
+
+extern "C" TOBRI_EXTERN char *strchop(char *s)
+{
+    if (!s)
+        return nullptr;
+    size_t len = strlen(s);
+    if (len > 0)
+        s[len - 1] = '\0';
+    return s;
+}
+
+extern "C" TOBRI_EXTERN char *strchomp(char *s)
+{
+    if (!s)
+        return nullptr;
+    for (size_t len = strlen(s); len > 0 && is_space(s[len - 1]); --len)
+        s[len - 1] = '\0';
+    return s;
+}
+
+/* ---- String splitting and string vectors ------------------------------- */
+
+extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
+{
+    if (!s || !delim || !*delim)
+        return nullptr;
+    size_t delim_len = strlen(delim);
+
+    // Counting pass: the number of separations, K, sizes the array
+    // exactly at K + 1 pieces plus the closing NULL.
+    size_t separations = 0;
+    for (const char *pos = s, *match; (match = strstr(pos, delim));
+         pos = skip_separation(match, delim, delim_len))
+        ++separations;
+
+    size_t slots;
+    size_t bytes;
+    if (!add_sizes(separations, 0, 2, &slots) ||
+        __builtin_mul_overflow(slots, sizeof(char *), &bytes))
+        return nullptr;
+    char **vector = static_cast<char **>(malloc(bytes));
+    if (!vector)
+        return nullptr;
+    memset(vector, 0, bytes);
+
+    // Filling pass: the same walk, one block per piece.
+    const char *pos = s;
+    for (size_t i = 0; i <= separations; ++i) {
+        const char *match = i < separations ? strstr(pos, delim) : nullptr;
+        size_t len = match ? size_t(match - pos) : strlen(pos);
+        char *piece = static_cast<char *>(malloc(len + 1));
+        if (!piece) {
+            strfreev(vector);
+            return nullptr;
+        }
+        memcpy(piece, pos, len);
+        piece[len] = '\0';
+        vector[i] = piece;
+        if (match)
+            pos = skip_separation(match, delim, delim_len);
+    }
+    vector[separations + 1] = nullptr;
+    return vector;
+}
+
+extern "C" TOBRI_EXTERN void strfreev(char **v)
+{
+    if (!v)
+        return;
+    for (char **slot = v; *slot; ++slot)
+        mfree(*slot);
+    mfree(v);
+}
+
+/* ---- Command-line argument vectors ------------------------------------- */
+
+extern "C" TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc)
+{
+    if (!argc)
+        return nullptr;
+    *argc = 0;
+    if (!line)
+        return nullptr;
+    while (is_space(*line))
+        ++line;
+    char **argv = strsplit(line, " ");
+    if (!argv)
+        return nullptr;
+    size_t count = 0;
+    while (argv[count])
+        ++count;
+    if (count > size_t(INT_MAX)) {
+        strfreev(argv);
+        return nullptr;
+    }
+    *argc = static_cast<int>(count);
+    return argv;
+}
+
+/* ---- Singly linked list ------------------------------------------------ */
+
+extern "C" TOBRI_EXTERN dlist *dlist_append(dlist *list, void *data)
+{
+    auto *node = static_cast<dlist *>(malloc(sizeof(dlist)));
+    // Returning NULL here would make a caller that stores the result lose
+    // its whole list; the unchanged list is returned instead.
+    if (!node)
+        return list;
+    node->data = data;
+    node->next = nullptr;
+    if (!list)
+        return node;
+    dlist *last = list;
+    while (last->next)
+        last = last->next;
+    last->next = node;
+    return list;
+}
+
+extern "C" TOBRI_EXTERN dlist *dlist_prepend(dlist *list, void *data)
+{
+    auto *node = static_cast<dlist *>(malloc(sizeof(dlist)));
+    if (!node)
+        return nullptr;
+    node->data = data;
+    node->next = list;
+    return node;
+}
+
+extern "C" TOBRI_EXTERN dlist *dlist_next(dlist *node)
+{
+    return node ? node->next : nullptr;
+}
+
+extern "C" TOBRI_EXTERN dlist *dlist_last_node(dlist *list)
+{
+    if (!list)
+        return nullptr;
+    while (list->next)
+        list = list->next;
+    return list;
+}
+
+extern "C" TOBRI_EXTERN dlist *dlist_find(dlist *list, const void *data)
+{
+    for (; list; list = list->next) {
+        if (list->data == data)
+            return list;
+    }
+    return nullptr;
+}
+
+extern "C" TOBRI_EXTERN dlist *dlist_find_custom(dlist *list, const void *value,
+                                                 dlist_compare_func cmp)
+{
+    if (!cmp)
+        return nullptr;
+    for (; list; list = list->next) {
+        if (cmp(list->data, value) == 0)
+            return list;
+    }
+    return nullptr;
+}
+
+extern "C" TOBRI_EXTERN dlist *dlist_delete_node(dlist *list, dlist *node)
+{
+    if (!list) {
+        mfree(node);
+        return nullptr;
+    }
+    if (node == list) {
+        dlist *rest = list->next;
+        mfree(node);
+        return rest;
+    }
+    for (dlist *prev = list; prev->next; prev = prev->next) {
+        if (prev->next == node) {
+            prev->next = node->next;
+            break;
+        }
+    }
+    // Released whether or not it was found: the call consumes the node.
+    mfree(node);
+    return list;
+}

@@ -1,0 +1,112 @@
+# Checks what the built library records for the platform's loader.
+#
+#   cmake -DLIB=libtobri.so.1.0.0 -DREADELF=readelf -DNM=nm
+#         -DEXPORTS=a;b;c -DUNVERSIONED=dlopen;dlsym;dlclose -P elf_check.cmake
+#
+# Fails with a message naming every rule that does not hold.
+
+set(failures "")
+macro(fail msg)
+    string(APPEND failures "  - ${msg}\n")
+endmacro()
+
+function(run out)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text
+        RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${ARGN} failed: ${err}")
+    endif()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# 1. The C library is the only library needed; the SONAME is set.
+run(dynamic ${READELF} -d -W ${LIB})
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]*)\\]" needed_lines "${dynamic}")
+set(needed "")
+foreach(line IN LISTS needed_lines)
+    string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" lib "${line}")
+    list(APPEND needed "${lib}")
+endforeach()
+if(NOT needed STREQUAL "libc.so.6")
+    fail("DT_NEEDED is '${needed}', expected exactly 'libc.so.6'")
+endif()
+if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libtobri\\.so\\.1\\]")
+    fail("SONAME is not libtobri.so.1")
+endif()
+
+# 2. The defined dynamic symbols are exactly the exported interface.
+run(defined ${NM} -D --defined-only ${LIB})
+string(REGEX MATCHALL "[^\n]+" defined_lines "${defined}")
+set(defined_names "")
+foreach(line IN LISTS defined_lines)
+    string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+    string(REGEX REPLACE "@.*" "" name "${name}")
+    list(APPEND defined_names "${name}")
+endforeach()
+list(SORT defined_names)
+set(expected ${EXPORTS})
+list(SORT expected)
+if(NOT defined_names STREQUAL expected)
+    set(extra ${defined_names})
+    list(REMOVE_ITEM extra ${expected})
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${defined_names})
+    fail("defined dynamic symbols differ: extra '${extra}', missing '${missing}'")
+endif()
+
+# 3. __version__ is a writable data object.
+if(NOT defined MATCHES "(^|\n)[0-9a-fA-F]+ D __version__(\n|$)")
+    fail("__version__ is not in initialised writable data (nm type D)")
+endif()
+
+# 4. The dynamic-loading references carry no symbol version, and every
+#    version requirement that remains is used by some symbol.
+run(dynsyms ${READELF} --dyn-syms -W ${LIB})
+foreach(sym IN LISTS UNVERSIONED)
+    if(NOT dynsyms MATCHES " UND ${sym}(\n|$)")
+        if(dynsyms MATCHES " UND ${sym}@([^ \n]*)")
+            fail("${sym} is bound to version ${CMAKE_MATCH_1}")
+        else()
+            fail("${sym} is not an undefined dynamic symbol")
+        endif()
+    endif()
+endforeach()
+run(versions ${READELF} -V -W ${LIB})
+string(REGEX MATCHALL "Name: [A-Za-z0-9_.]+  Flags" required "${versions}")
+foreach(entry IN LISTS required)
+    string(REGEX REPLACE "Name: ([^ ]+).*" "\\1" version "${entry}")
+    string(REPLACE "." "\\." version_re "${version}")
+    if(NOT dynsyms MATCHES "@${version_re}[ \n]")
+        fail("version requirement ${version} is used by no symbol")
+    endif()
+endforeach()
+
+# 5. No initialiser or finaliser of the library's own.
+run(sections ${READELF} -S -W ${LIB})
+run(header ${READELF} -h ${LIB})
+if(header MATCHES "Class: +ELF64")
+    set(ptr 8)
+else()
+    set(ptr 4)
+endif()
+foreach(section .init_array .fini_array)
+    string(REPLACE "." "\\." section_re "${section}")
+    if(sections MATCHES "${section_re} +[A-Z_]+ +[0-9a-f]+ +[0-9a-f]+ +([0-9a-f]+)")
+        math(EXPR size "0x${CMAKE_MATCH_1}")
+        if(size GREATER ptr)
+            fail("${section} holds ${size} bytes, more than the toolchain's one entry")
+        endif()
+    endif()
+endforeach()
+if(sections MATCHES "\\.ctors|\\.dtors")
+    fail(".ctors or .dtors present")
+endif()
+run(all_syms ${NM} ${LIB})
+if(all_syms MATCHES "_GLOBAL__sub_I_|_GLOBAL__sub_D_")
+    fail("static constructors or destructors present")
+endif()
+
+if(failures)
+    message(FATAL_ERROR "ELF checks failed for ${LIB}:\n${failures}")
+endif()
+message(STATUS "ELF checks passed for ${LIB}")

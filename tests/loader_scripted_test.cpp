@@ -1,0 +1,310 @@
+// module_open, module_symbol and module_close against a scripted loader:
+// the exact attempts, paths, flags and progress lines.
+#include "support/env_guard.h"
+#include "support/scripted_dl.h"
+#include "support/stderr_capture.h"
+#include "tobri.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <limits.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using scripted_dl::fake_handle;
+
+std::string line1(const std::string &name, const std::string &value)
+{
+    return "INFO - tobri searching for plugin " + name +
+           " in LD_LIBRARY_PATH: " + value + "\n";
+}
+
+std::string line2(const std::string &name, const std::string &value)
+{
+    return "Error loading plugin " + name + " from " + value +
+           ", trying default path\n";
+}
+
+std::string line3(const std::string &name)
+{
+    return "INFO - tobri searching for plugin " + name +
+           " in /usr/lib/plugins\n";
+}
+
+struct OpenCase {
+    const char *label;
+    const char *search_path; // LD_LIBRARY_PATH, nullptr: unset
+    std::string name;
+    std::vector<void *> open_results;  // what each dlopen returns
+    std::vector<std::string> attempts; // the names dlopen must get
+    std::string output;                // exactly what stderr must get
+    void *result;
+};
+
+std::vector<OpenCase> open_cases()
+{
+    const std::string n = "libdemo.so";
+    const std::string fallback = "/usr/lib/plugins/libdemo.so";
+    const char *fmt = "%s%n%x%%";
+    return {
+        {"unset, first attempt opens",
+         nullptr,
+         n,
+         {fake_handle(1)},
+         {n},
+         "",
+         fake_handle(1)},
+        {"set, first attempt opens",
+         "/opt/a:/opt/b",
+         n,
+         {fake_handle(1)},
+         {n},
+         line1(n, "/opt/a:/opt/b"),
+         fake_handle(1)},
+        {"set but empty counts as set",
+         "",
+         n,
+         {fake_handle(1)},
+         {n},
+         line1(n, ""),
+         fake_handle(1)},
+        {"unset, plugin directory opens",
+         nullptr,
+         n,
+         {nullptr, fake_handle(2)},
+         {n, fallback},
+         line3(n),
+         fake_handle(2)},
+        {"set, plugin directory opens",
+         "/opt/a",
+         n,
+         {nullptr, fake_handle(2)},
+         {n, fallback},
+         line1(n, "/opt/a") + line2(n, "/opt/a") + line3(n),
+         fake_handle(2)},
+        {"set, both fail",
+         "/opt/a",
+         n,
+         {nullptr, nullptr},
+         {n, fallback},
+         line1(n, "/opt/a") + line2(n, "/opt/a") + line3(n),
+         nullptr},
+        {"unset, both fail",
+         nullptr,
+         n,
+         {nullptr, nullptr},
+         {n, fallback},
+         line3(n),
+         nullptr},
+        {"relative path lands below the plugin directory",
+         nullptr,
+         "sub/dir/libdemo.so",
+         {nullptr, nullptr},
+         {"sub/dir/libdemo.so", "/usr/lib/plugins/sub/dir/libdemo.so"},
+         line3("sub/dir/libdemo.so"),
+         nullptr},
+        {"absolute path gives two slashes",
+         nullptr,
+         "/opt/libdemo.so",
+         {nullptr, nullptr},
+         {"/opt/libdemo.so", "/usr/lib/plugins//opt/libdemo.so"},
+         line3("/opt/libdemo.so"),
+         nullptr},
+        {"format directives are printed as text",
+         fmt,
+         fmt,
+         {nullptr, nullptr},
+         {fmt, std::string("/usr/lib/plugins/") + fmt},
+         line1(fmt, fmt) + line2(fmt, fmt) + line3(fmt),
+         nullptr},
+        {"newline in a name is printed as it is",
+         nullptr,
+         "a\nb.so",
+         {nullptr, nullptr},
+         {"a\nb.so", "/usr/lib/plugins/a\nb.so"},
+         line3("a\nb.so"),
+         nullptr},
+        {"empty name",
+         nullptr,
+         "",
+         {nullptr, nullptr},
+         {"", "/usr/lib/plugins/"},
+         line3(""),
+         nullptr},
+    };
+}
+
+class ModuleOpen : public ::testing::TestWithParam<OpenCase>
+{
+};
+
+TEST_P(ModuleOpen, AttemptsLinesAndResult)
+{
+    const OpenCase &c = GetParam();
+    for (int flags :
+         {RTLD_LAZY, RTLD_NOW | RTLD_GLOBAL, RTLD_NOW | RTLD_LOCAL}) {
+        EnvGuard env("LD_LIBRARY_PATH", c.search_path);
+        scripted_dl::Script script;
+        script.open_results.assign(c.open_results.begin(),
+                                   c.open_results.end());
+        scripted_dl::reset(script);
+
+        StderrCapture capture;
+        void *handle = module_open(c.name.c_str(), flags);
+        std::string output = capture.finish();
+
+        EXPECT_EQ(handle, c.result);
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(scripted_dl::search_path_reads(), 1);
+        const auto &calls = scripted_dl::calls();
+        ASSERT_EQ(calls.size(), c.attempts.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].fn, "dlopen");
+            EXPECT_FALSE(calls[i].null_name);
+            EXPECT_EQ(calls[i].name, c.attempts[i]);
+            EXPECT_EQ(calls[i].flags, flags) << "attempt " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModuleOpen, ::testing::ValuesIn(open_cases()),
+    [](const auto &test_info) {
+        std::string id;
+        for (const char *p = test_info.param.label; *p; ++p)
+            id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return id;
+    });
+
+TEST(ModuleOpenNull, NameGoesToTheLoaderAsNull)
+{
+    EnvGuard env("LD_LIBRARY_PATH", "/opt/a");
+    scripted_dl::Script script;
+    script.open_results = {fake_handle(7)};
+    scripted_dl::reset(script);
+
+    StderrCapture capture;
+    void *handle = module_open(nullptr, RTLD_NOW);
+    std::string output = capture.finish();
+
+    EXPECT_EQ(handle, fake_handle(7));
+    EXPECT_EQ(output, line1("(null)", "/opt/a"));
+    ASSERT_EQ(scripted_dl::calls().size(), 1u);
+    EXPECT_TRUE(scripted_dl::calls()[0].null_name);
+}
+
+TEST(ModuleOpenNull, FailedNullNameMakesNoFallbackPath)
+{
+    EnvGuard env("LD_LIBRARY_PATH", "/opt/a");
+    scripted_dl::reset();
+
+    StderrCapture capture;
+    void *handle = module_open(nullptr, RTLD_NOW);
+    std::string output = capture.finish();
+
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(output, line1("(null)", "/opt/a") + line2("(null)", "/opt/a") +
+                          line3("(null)"));
+    ASSERT_EQ(scripted_dl::calls().size(), 1u);
+}
+
+// The fallback path is "/usr/lib/plugins/" (17 bytes) plus the name, and
+// must fit PATH_MAX bytes with its terminator.
+TEST(ModuleOpenLongName, FallbackPathAtTheLimitIsTried)
+{
+    EnvGuard env("LD_LIBRARY_PATH", nullptr);
+    std::string name(PATH_MAX - 18, 'n');
+    scripted_dl::reset();
+
+    StderrCapture capture;
+    EXPECT_EQ(module_open(name.c_str(), RTLD_NOW), nullptr);
+    EXPECT_EQ(capture.finish(), line3(name));
+    const auto &calls = scripted_dl::calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].name, "/usr/lib/plugins/" + name);
+    EXPECT_EQ(calls[1].name.size(), size_t(PATH_MAX - 1));
+}
+
+TEST(ModuleOpenLongName, FallbackPathPastTheLimitIsSkipped)
+{
+    for (size_t len :
+         {size_t(PATH_MAX - 17), size_t(PATH_MAX), size_t(10000)}) {
+        EnvGuard env("LD_LIBRARY_PATH", "/opt/a");
+        std::string name(len, 'n');
+        scripted_dl::reset();
+
+        StderrCapture capture;
+        EXPECT_EQ(module_open(name.c_str(), RTLD_NOW), nullptr);
+        EXPECT_EQ(capture.finish(),
+                  line1(name, "/opt/a") + line2(name, "/opt/a") + line3(name));
+        const auto &calls = scripted_dl::calls();
+        ASSERT_EQ(calls.size(), 1u) << len;
+        EXPECT_EQ(calls[0].name, name);
+    }
+}
+
+TEST(ModuleOpenLongName, OpensOnTheFirstAttemptAtAnyLength)
+{
+    EnvGuard env("LD_LIBRARY_PATH", nullptr);
+    std::string name(10000, 'n');
+    scripted_dl::Script script;
+    script.open_results = {fake_handle(3)};
+    scripted_dl::reset(script);
+    EXPECT_EQ(module_open(name.c_str(), RTLD_LAZY), fake_handle(3));
+}
+
+TEST(ModuleSymbol, PassesArgumentsAndResultThrough)
+{
+    for (void *result : {fake_handle(9), static_cast<void *>(nullptr)}) {
+        scripted_dl::Script script;
+        script.symbol_result = result;
+        scripted_dl::reset(script);
+
+        StderrCapture capture;
+        EXPECT_EQ(module_symbol(fake_handle(4), "plugin_init"), result);
+        EXPECT_EQ(capture.finish(), "");
+        const auto &calls = scripted_dl::calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].fn, "dlsym");
+        EXPECT_EQ(calls[0].handle, fake_handle(4));
+        EXPECT_EQ(calls[0].name, "plugin_init");
+    }
+}
+
+TEST(ModuleClose, PassesHandleAndResultThrough)
+{
+    for (int result : {0, 1, -1}) {
+        scripted_dl::Script script;
+        script.close_result = result;
+        scripted_dl::reset(script);
+
+        StderrCapture capture;
+        EXPECT_EQ(module_close(fake_handle(5)), result);
+        EXPECT_EQ(capture.finish(), "");
+        const auto &calls = scripted_dl::calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].fn, "dlclose");
+        EXPECT_EQ(calls[0].handle, fake_handle(5));
+    }
+}
+
+TEST(ModuleFunctions, NeverCallDlerror)
+{
+    EnvGuard env("LD_LIBRARY_PATH", "/opt/a");
+    scripted_dl::reset();
+    StderrCapture capture;
+    module_open("libmissing.so", RTLD_NOW);
+    module_symbol(fake_handle(1), "missing");
+    module_close(fake_handle(1));
+    capture.finish();
+    for (const auto &call : scripted_dl::calls())
+        EXPECT_NE(call.fn, "dlerror");
+}
+
+} // namespace

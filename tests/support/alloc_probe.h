@@ -1,0 +1,56 @@
+// Allocator observation for tests.
+//
+// The test executable that links alloc_probe.cpp defines malloc, calloc,
+// realloc and free itself, forwarding to glibc's __libc_* entry points. The
+// library's calls bind to these definitions, so a test can see every block
+// that a call obtains or releases, in order, and can make the N-th request
+// fail.
+//
+// Only the thread that armed a scope is recorded, and only while the scope
+// is armed: arm it around the single call under test, then look.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace probe
+{
+
+enum class Op { Malloc, Calloc, Realloc, Free };
+
+struct Call {
+    Op op;
+    void *in;    // the block handed to realloc or free, else nullptr
+    size_t size; // bytes requested (calloc: count * size), 0 for free
+    void *out;   // the block returned, nullptr for free or a failure
+    bool failed; // this request was made to fail
+};
+
+// False where the allocator cannot be interposed (a sanitizer or valgrind
+// owns it); tests that need the probe skip themselves then.
+bool available();
+
+class AllocScope
+{
+  public:
+    // fail_at: 1-based number of the request (malloc, calloc or realloc)
+    // to fail; 0 fails none.
+    explicit AllocScope(size_t fail_at = 0);
+    ~AllocScope();
+    AllocScope(const AllocScope &) = delete;
+    AllocScope &operator=(const AllocScope &) = delete;
+
+    // Disarms the scope; calls made afterwards are not recorded.
+    void stop();
+
+    // The calls recorded so far, in order. Call after stop().
+    std::vector<Call> calls() const;
+
+    // Number of requests (not frees) recorded.
+    size_t requests() const;
+
+  private:
+    bool armed_ = false;
+};
+
+} // namespace probe
