@@ -105,7 +105,7 @@ TOBRI_EXTERN char *strconcat(const char *a, const char *b);
  * `second`, resizing its block with realloc to exactly the new length plus
  * one byte. On success the block is taken over: use only the returned
  * pointer, which may differ from `first`, and release it with mfree.
- * `second` may point into `first`'s block.
+ * `second` may be `first` itself or point into the string `first`.
  * Returns NULL, with `first` unchanged and still the caller's, when either
  * argument is NULL or the block cannot be resized. */
 TOBRI_EXTERN char *strjoin(char *first, const char *second);
