@@ -147,12 +147,16 @@ TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc);
 
 /* ---- Singly linked list ------------------------------------------------ */
 
-/* A list is a pointer to its first node; NULL is the empty list. Items are
- * stored by pointer: the list never reads through them nor releases them.
+/* A list is a pointer to its first node; NULL is the empty list. The nodes
+ * belong to the list and the list to the caller holding its first node;
+ * store the result of dlist_append, of dlist_prepend (when not NULL) and of
+ * dlist_delete_node as the list. Items are stored by pointer: the list
+ * never reads through them nor releases them, and they stay the caller's.
  * Each node is one malloc'ed block, released only by dlist_delete_node.
  *
  * dlist_prepend takes constant time. dlist_append walks the whole list, so
- * building n nodes with it costs O(n^2): prepend instead where order allows.
+ * it takes time linear in the list's length and building n nodes with it
+ * costs O(n^2): prepend instead where order allows.
  */
 typedef struct dlist {
     void *data;
