@@ -49,49 +49,56 @@ void PrintTo(const LineCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// Each case passes a copy of its line, so that a write through it shows.
 class Cmdline : public testing::TestWithParam<LineCase>
 {
+  protected:
+    void SetUp() override
+    {
+        if (!probe::available())
+            GTEST_SKIP() << "allocator cannot be observed in this build";
+        line_ = GetParam().line;
+    }
+
+    // create_cmdline_args of the copy with the allocator observed; the
+    // count lands in argc_ and the calls it made in calls_.
+    char **args(size_t fail_at = 0)
+    {
+        argc_ = -1;
+        probe::AllocScope scope(fail_at);
+        char **argv = create_cmdline_args(line_.c_str(), &argc_);
+        scope.stop();
+        calls_ = scope.calls();
+        EXPECT_EQ(line_, GetParam().line);
+        return argv;
+    }
+
+    std::string line_;
+    int argc_ = -1;
+    std::vector<probe::Call> calls_;
 };
 
 TEST_P(Cmdline, WordsAndCount)
 {
     const LineCase &c = GetParam();
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
-    std::string line = c.line;
-    int argc = -1;
-
-    probe::AllocScope scope;
-    char **argv = create_cmdline_args(line.c_str(), &argc);
-    scope.stop();
-
+    char **argv = args();
     ASSERT_NE(argv, nullptr);
     EXPECT_EQ(strvec::strings(argv), c.args);
-    ASSERT_EQ(argc, static_cast<int>(c.args.size()));
-    EXPECT_EQ(argv[argc], nullptr);
-    EXPECT_TRUE(strvec::built_exactly(scope.calls(), argv, c.args));
-    EXPECT_EQ(line, c.line);
+    ASSERT_EQ(argc_, static_cast<int>(c.args.size()));
+    EXPECT_EQ(argv[argc_], nullptr);
+    EXPECT_TRUE(strvec::built_exactly(calls_, argv, c.args));
     strfreev(argv);
 }
 
 TEST_P(Cmdline, FailureAtEveryAllocationUnwinds)
 {
     const LineCase &c = GetParam();
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
-    std::string line = c.line;
-
     for (size_t fail_at = 1; fail_at <= c.args.size() + 1; ++fail_at) {
         SCOPED_TRACE("failing request " + std::to_string(fail_at));
-        int argc = -1;
-        probe::AllocScope scope(fail_at);
-        char **argv = create_cmdline_args(line.c_str(), &argc);
-        scope.stop();
-
+        char **argv = args(fail_at);
         EXPECT_EQ(argv, nullptr);
-        EXPECT_EQ(argc, 0);
-        EXPECT_TRUE(strvec::unwound_exactly(scope.calls(), fail_at, c.args));
-        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(argc_, 0);
+        EXPECT_TRUE(strvec::unwound_exactly(calls_, fail_at, c.args));
         if (argv)
             strfreev(argv);
     }

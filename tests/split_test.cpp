@@ -58,28 +58,45 @@ void PrintTo(const SplitCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// Each case splits copies of its input and delimiter, so that a write
+// through either shows.
 class Split : public testing::TestWithParam<SplitCase>
 {
+  protected:
+    void SetUp() override
+    {
+        if (!probe::available())
+            GTEST_SKIP() << "allocator cannot be observed in this build";
+        input_ = GetParam().input;
+        delim_ = GetParam().delim;
+    }
+
+    // strsplit of the copies with the allocator observed; the calls it
+    // made land in calls_.
+    char **split(size_t fail_at = 0)
+    {
+        probe::AllocScope scope(fail_at);
+        char **v = strsplit(input_.c_str(), delim_.c_str());
+        scope.stop();
+        calls_ = scope.calls();
+        EXPECT_EQ(input_, GetParam().input);
+        EXPECT_EQ(delim_, GetParam().delim);
+        return v;
+    }
+
+    std::string input_;
+    std::string delim_;
+    std::vector<probe::Call> calls_;
 };
 
 TEST_P(Split, PiecesAtExactSizes)
 {
     const SplitCase &c = GetParam();
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
-    std::string input = c.input;
-    std::string delim = c.delim;
-
-    probe::AllocScope scope;
-    char **v = strsplit(input.c_str(), delim.c_str());
-    scope.stop();
-
+    char **v = split();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(strvec::strings(v), c.pieces);
     EXPECT_EQ(v[c.pieces.size()], nullptr);
-    EXPECT_TRUE(strvec::built_exactly(scope.calls(), v, c.pieces));
-    EXPECT_EQ(input, c.input);
-    EXPECT_EQ(delim, c.delim);
+    EXPECT_TRUE(strvec::built_exactly(calls_, v, c.pieces));
     strfreev(v);
 }
 
@@ -88,21 +105,11 @@ TEST_P(Split, PiecesAtExactSizes)
 TEST_P(Split, FailureAtEveryAllocationUnwinds)
 {
     const SplitCase &c = GetParam();
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
-    std::string input = c.input;
-    std::string delim = c.delim;
-
     for (size_t fail_at = 1; fail_at <= c.pieces.size() + 1; ++fail_at) {
         SCOPED_TRACE("failing request " + std::to_string(fail_at));
-        probe::AllocScope scope(fail_at);
-        char **v = strsplit(input.c_str(), delim.c_str());
-        scope.stop();
-
+        char **v = split(fail_at);
         EXPECT_EQ(v, nullptr);
-        EXPECT_TRUE(strvec::unwound_exactly(scope.calls(), fail_at, c.pieces));
-        EXPECT_EQ(input, c.input);
-        EXPECT_EQ(delim, c.delim);
+        EXPECT_TRUE(strvec::unwound_exactly(calls_, fail_at, c.pieces));
         if (v)
             strfreev(v);
     }
@@ -162,12 +169,7 @@ TEST(Strfreev, StringsInSlotOrderThenArray)
     strfreev(v);
     scope.stop();
 
-    std::vector<void *> freed;
-    for (const probe::Call &c : scope.calls()) {
-        EXPECT_EQ(c.op, probe::Op::Free);
-        freed.push_back(c.in);
-    }
-    EXPECT_EQ(freed, expected);
+    EXPECT_EQ(probe::freed(scope.calls()), expected);
 }
 
 TEST(Strfreev, StopsAtFirstNullSlot)
@@ -184,10 +186,7 @@ TEST(Strfreev, StopsAtFirstNullSlot)
     strfreev(gap);
     scope.stop();
 
-    std::vector<void *> freed;
-    for (const probe::Call &c : scope.calls())
-        freed.push_back(c.in);
-    EXPECT_EQ(freed, expected);
+    EXPECT_EQ(probe::freed(scope.calls()), expected);
     std::free(after_gap);
 }
 

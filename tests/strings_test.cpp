@@ -97,10 +97,7 @@ TEST(Strconcat, MfreeReleasesTheBlock)
     probe::AllocScope scope;
     mfree(out);
     scope.stop();
-    auto calls = scope.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].op, probe::Op::Free);
-    EXPECT_EQ(calls[0].in, out);
+    EXPECT_EQ(probe::freed(scope.calls()), std::vector<void *>{out});
 }
 
 /* ---- strjoin ----------------------------------------------------------- */
