@@ -105,7 +105,8 @@ TOBRI_EXTERN char *strconcat(const char *a, const char *b);
  * `second`, resizing its block with realloc to exactly the new length plus
  * one byte. On success the block is taken over: use only the returned
  * pointer, which may differ from `first`, and release it with mfree.
- * `second` may be `first` itself or point into the string `first`.
+ * `second` may be `first` itself or point into the string `first`, up to
+ * its terminator (not into spare bytes of the block behind it).
  * Returns NULL, with `first` unchanged and still the caller's, when either
  * argument is NULL or the block cannot be resized. */
 TOBRI_EXTERN char *strjoin(char *first, const char *second);
@@ -142,7 +143,8 @@ TOBRI_EXTERN void strfreev(char **v);
  * and no escaping. Stores the number of strings in *argc and returns the
  * vector, whose slot argv[*argc] is NULL; release it with strfreev.
  * An empty or all-whitespace line yields {""} and a count of 1.
- * Returns NULL and stores 0 on failure, or when line is NULL. */
+ * Returns NULL and stores 0 on failure, or when line is NULL; returns NULL
+ * and stores nothing when argc is NULL. */
 TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc);
 
 /* ---- Singly linked list ------------------------------------------------ */

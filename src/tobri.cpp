@@ -202,7 +202,10 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     char **vector = static_cast<char **>(malloc(bytes));
     if (!vector)
         return nullptr;
-    memset(vector, 0, bytes);
+    // No memset of the whole array here: the compiler folds malloc and a
+    // memset to zero into one calloc, and the array must come from malloc.
+    // Each slot is written before anything reads it instead; the slot of
+    // a piece that cannot be had is the NULL that ends strfreev's walk.
 
     // Filling pass: the same walk, one block per piece.
     const char *pos = s;
@@ -211,6 +214,7 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
         size_t len = match ? size_t(match - pos) : strlen(pos);
         char *piece = static_cast<char *>(malloc(len + 1));
         if (!piece) {
+            vector[i] = nullptr;
             strfreev(vector);
             return nullptr;
         }

@@ -53,4 +53,15 @@ class AllocScope
     bool armed_ = false;
 };
 
+// The blocks handed to free by `calls`, in order; a call that is not a free
+// stands as nullptr, so that comparing with the blocks expected to be freed
+// also shows any other call.
+inline std::vector<void *> freed(const std::vector<Call> &calls)
+{
+    std::vector<void *> out;
+    for (const Call &c : calls)
+        out.push_back(c.op == Op::Free ? c.in : nullptr);
+    return out;
+}
+
 } // namespace probe

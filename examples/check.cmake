@@ -1,0 +1,21 @@
+# Runs HOST PLUGIN LINE and checks its exit status (EXPECT_RC), its whole
+# standard output against the file EXPECT_OUT, if given, and its standard
+# error against the regular expression EXPECT_ERR, if given.
+execute_process(
+    COMMAND "${HOST}" "${PLUGIN}" "${LINE}"
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+message(STATUS "exit status ${rc}\n-- stdout:\n${out}-- stderr:\n${err}")
+if(NOT rc STREQUAL EXPECT_RC)
+    message(FATAL_ERROR "exit status ${rc}, expected ${EXPECT_RC}")
+endif()
+if(DEFINED EXPECT_OUT)
+    file(READ ${EXPECT_OUT} expected)
+    if(NOT out STREQUAL expected)
+        message(FATAL_ERROR "stdout differs from ${EXPECT_OUT}")
+    endif()
+endif()
+if(DEFINED EXPECT_ERR AND NOT err MATCHES "${EXPECT_ERR}")
+    message(FATAL_ERROR "stderr does not match \"${EXPECT_ERR}\"")
+endif()

@@ -1,0 +1,121 @@
+// Whitespace follows the calling thread's locale (uselocale), not the
+// process-wide one: strchomp and create_cmdline_args in a locale where
+// bytes 0x85 and 0xA0 are whitespace, built for the tests with localedef.
+#include "support/env_guard.h"
+#include "support/string_vector.h"
+#include "tobri.h"
+
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <locale.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr char locale_name[] = "tobri_highspace";
+
+// Makes `loc` the calling thread's locale for a scope.
+class ThreadLocale
+{
+  public:
+    explicit ThreadLocale(locale_t loc) : old_(uselocale(loc)) {}
+    ~ThreadLocale()
+    {
+        uselocale(old_);
+    }
+    ThreadLocale(const ThreadLocale &) = delete;
+    ThreadLocale &operator=(const ThreadLocale &) = delete;
+
+  private:
+    locale_t old_;
+};
+
+std::string chomped(std::string s)
+{
+    strchomp(s.data());
+    return s.c_str();
+}
+
+std::vector<std::string> args_of(const char *line, int *argc)
+{
+    char **argv = create_cmdline_args(line, argc);
+    std::vector<std::string> out = strvec::strings(argv);
+    strfreev(argv);
+    return out;
+}
+
+class HighSpaceLocale : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        {
+            EnvGuard path("LOCPATH", TOBRI_LOCALE_DIR);
+            loc_ = newlocale(LC_CTYPE_MASK, locale_name, locale_t(nullptr));
+        }
+        if (!loc_)
+            GTEST_SKIP() << "no locale here counts a byte from 0x80 up as "
+                            "whitespace: "
+                         << locale_name << " was not built in "
+                         << TOBRI_LOCALE_DIR
+                         << " (localedef missing or failed at configure "
+                            "time); C, POSIX and C.UTF-8 count no such byte";
+        ThreadLocale in(loc_);
+        ASSERT_NE(isspace(static_cast<signed char>('\xa0')), 0)
+            << locale_name << " does not count 0xA0 as whitespace";
+    }
+
+    void TearDown() override
+    {
+        if (loc_)
+            freelocale(loc_);
+    }
+
+    locale_t loc_ = locale_t(nullptr);
+};
+
+TEST_F(HighSpaceLocale, StrchompStopsOrNotByThreadLocale)
+{
+    const std::string text = "a b\x85 \xa0 ";
+    {
+        ThreadLocale in(loc_);
+        EXPECT_EQ(chomped(text), "a b");
+    }
+    // Back in the process-wide POSIX locale: only the last space goes.
+    EXPECT_EQ(chomped(text), "a b\x85 \xa0");
+}
+
+TEST_F(HighSpaceLocale, CmdlineSkipsLeadingHighBytesByThreadLocale)
+{
+    // Only the leading run is skipped by the locale; words are still
+    // separated by the space byte alone.
+    const char *line = "\xa0\x85 prog\xa0-v x";
+    int argc = -1;
+    {
+        ThreadLocale in(loc_);
+        EXPECT_EQ(args_of(line, &argc),
+                  (std::vector<std::string>{"prog\xa0-v", "x"}));
+        EXPECT_EQ(argc, 2);
+    }
+    EXPECT_EQ(args_of(line, &argc),
+              (std::vector<std::string>{"\xa0\x85", "prog\xa0-v", "x"}));
+    EXPECT_EQ(argc, 3);
+}
+
+TEST_F(HighSpaceLocale, OtherThreadKeepsItsOwnLocale)
+{
+    const std::string text = "word\xa0";
+    ThreadLocale in(loc_);
+    std::string elsewhere;
+    std::thread other([&] { elsewhere = chomped(text); });
+    other.join();
+    EXPECT_EQ(elsewhere, text);
+    EXPECT_EQ(chomped(text), "word");
+}
+
+} // namespace
