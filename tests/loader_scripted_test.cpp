@@ -11,6 +11,7 @@
 #include <limits.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,11 @@ std::vector<OpenCase> open_cases()
          line3(""),
          nullptr},
     };
+}
+
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.label;
 }
 
 class ModuleOpen : public ::testing::TestWithParam<OpenCase>
