@@ -9,7 +9,7 @@
 # A check fails on every difference that abidiff reports, compatible ones
 # (an added function, for instance) included: the 1.0 interface is fixed.
 # It is skipped, with the reason, when the build has no debug information
-# or there is no baseline for its architecture.
+# or is for an architecture other than x86-64 and i386.
 cmake_policy(VERSION 3.25)
 
 function(run out)
@@ -28,7 +28,8 @@ elseif(header MATCHES "Machine: +Intel 80386")
     set(arch i386)
 else()
     string(REGEX MATCH "Machine: +[^\n]*" machine "${header}")
-    message(FATAL_ERROR "no baseline name for ${machine}")
+    message("ABI check skipped: no baseline is kept for ${machine}")
+    return()
 endif()
 set(baseline ${BASELINE_DIR}/${arch}/libtobri.so.1.abi)
 
@@ -58,9 +59,8 @@ if(MODE STREQUAL "update")
 endif()
 
 if(NOT EXISTS ${baseline})
-    message("ABI check skipped: no baseline for ${arch} (${baseline}); "
-        "record one with the tobri_abi_baseline target")
-    return()
+    message(FATAL_ERROR "the baseline ${baseline} is missing; restore it, "
+        "or record it with the tobri_abi_baseline target")
 endif()
 
 execute_process(
