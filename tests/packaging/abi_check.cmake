@@ -12,14 +12,7 @@
 # or is for an architecture other than x86-64 and i386.
 cmake_policy(VERSION 3.25)
 
-function(run out)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc
-        OUTPUT_VARIABLE text ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${ARGN} failed (${rc}): ${err}")
-    endif()
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 run(header ${READELF} -h ${LIB})
 if(header MATCHES "Machine: +Advanced Micro Devices X86-64")

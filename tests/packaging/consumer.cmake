@@ -11,19 +11,11 @@
 # host of the same kind.
 cmake_policy(VERSION 3.25)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc
-        OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        list(JOIN ARGN " " cmd)
-        message(FATAL_ERROR "failed (${rc}): ${cmd}\n${out}\n${err}")
-    endif()
-    set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 # Runs the host and checks that the loader took libtobri from dir.
 function(run_host host dir)
-    run(${host})
+    run(run_output ${host})
     if(NOT run_output MATCHES "libtobri loaded from ([^\n]*)")
         message(FATAL_ERROR "host printed no library path:\n${run_output}")
     endif()
@@ -51,7 +43,7 @@ if(MODE STREQUAL "install")
     if(CONFIG)
         set(config_arg --config "${CONFIG}")
     endif()
-    run(${CMAKE_COMMAND} --install "${BUILD_DIR}" ${config_arg}
+    run(run_output ${CMAKE_COMMAND} --install "${BUILD_DIR}" ${config_arg}
         --prefix "${PREFIX}")
 
     # Exactly these files: no build tool, nothing of the test suite.
@@ -119,7 +111,7 @@ if(MODE STREQUAL "install")
     # The stubs lead man to the one page.
     if(MAN)
         list(GET MAN_STUBS 0 stub)
-        run(${CMAKE_COMMAND} -E env MANWIDTH=80
+        run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
             ${MAN} -P cat -M "${PREFIX}/${MANDIR}" 3 ${stub})
         if(NOT run_output MATCHES "tobri - support routines")
             message(FATAL_ERROR "man 3 ${stub} did not show tobri(3):\n"
@@ -131,20 +123,21 @@ elseif(MODE STREQUAL "pkg-config")
     fresh_dir("${WORK_DIR}")
     set(ENV{PKG_CONFIG_LIBDIR} "${libdir}/pkgconfig")
     unset(ENV{PKG_CONFIG_PATH})
-    run(${PKG_CONFIG} --modversion tobri)
+    run(run_output ${PKG_CONFIG} --modversion tobri)
     string(STRIP "${run_output}" version)
     if(NOT version STREQUAL VERSION)
         message(FATAL_ERROR "pkg-config reports ${version}, not ${VERSION}")
     endif()
-    run(${PKG_CONFIG} --cflags --libs tobri)
+    run(run_output ${PKG_CONFIG} --cflags --libs tobri)
     separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
-    run(${PKG_CONFIG} --variable=libdir tobri)
+    run(run_output ${PKG_CONFIG} --variable=libdir tobri)
     string(STRIP "${run_output}" pc_libdir)
     separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
     separate_arguments(ld_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
-    run(${C_COMPILER} ${c_flags} -std=c99 -Wall -Wextra -pedantic -Werror
-        -o "${WORK_DIR}/host" "${SOURCE_DIR}/host.c" ${pc_flags}
-        "-Wl,-rpath,${pc_libdir}" ${ld_flags})
+    run(run_output ${C_COMPILER} ${c_flags}
+        -std=c99 -Wall -Wextra -pedantic -Werror
+        -o "${WORK_DIR}/host" "${SOURCE_DIR}/host.c"
+        ${pc_flags} "-Wl,-rpath,${pc_libdir}" ${ld_flags})
     run_host("${WORK_DIR}/host" "${libdir}")
 
 elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
@@ -171,8 +164,8 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
     if(TOOLCHAIN_FILE)
         list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
     endif()
-    run(${CMAKE_COMMAND} ${args})
-    run(${CMAKE_COMMAND} --build "${WORK_DIR}")
+    run(run_output ${CMAKE_COMMAND} ${args})
+    run(run_output ${CMAKE_COMMAND} --build "${WORK_DIR}")
     run_host("${WORK_DIR}/host" "${wanted_dir}")
 
 else()
