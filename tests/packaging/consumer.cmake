@@ -142,7 +142,7 @@ elseif(MODE STREQUAL "pkg-config")
 
 elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
     fresh_dir("${WORK_DIR}")
-    set(args -S "${SOURCE_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
+    set(args -S "${SOURCE_DIR}" -G "${GENERATOR}"
         "-DTOBRI_CONSUMER_MODE=${MODE}"
         "-DCMAKE_BUILD_TYPE=${CONFIG}"
         "-DCMAKE_C_COMPILER=${C_COMPILER}"
@@ -164,9 +164,24 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
     if(TOOLCHAIN_FILE)
         list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
     endif()
-    run(run_output ${CMAKE_COMMAND} ${args})
+    run(run_output ${CMAKE_COMMAND} ${args} -B "${WORK_DIR}")
     run(run_output ${CMAKE_COMMAND} --build "${WORK_DIR}")
     run_host("${WORK_DIR}/host" "${wanted_dir}")
+
+    # The package serves 1.x only.
+    if(MODE STREQUAL "find_package")
+        foreach(version IN ITEMS 0.9 2.0)
+            fresh_dir("${WORK_DIR}-${version}")
+            execute_process(COMMAND ${CMAKE_COMMAND} ${args}
+                -B "${WORK_DIR}-${version}"
+                "-DTOBRI_CONSUMER_VERSION=${version}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+            if(rc EQUAL 0 OR NOT err MATCHES "tobri")
+                message(FATAL_ERROR
+                    "find_package(tobri ${version}) accepted 1.0:\n${err}")
+            endif()
+        endforeach()
+    endif()
 
 else()
     message(FATAL_ERROR "unknown MODE '${MODE}'")
