@@ -10,14 +10,7 @@ macro(fail msg)
     string(APPEND failures "  - ${msg}\n")
 endmacro()
 
-function(run out)
-    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text
-        RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${ARGN} failed: ${err}")
-    endif()
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
 
 # 1. The C library is the only library needed; the SONAME is set.
 run(dynamic ${READELF} -d -W ${LIB})

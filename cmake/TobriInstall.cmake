@@ -1,0 +1,63 @@
+# Install rules: the shared library with its links, the header, the
+# pkg-config file, the CMake package that exports tobri::tobri, and the
+# manual page with one stub per function name. The post-link tool
+# tobri_unversion is a build tool only and is not installed.
+include(CMakePackageConfigHelpers)
+
+set(TOBRI_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tobri)
+set(TOBRI_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(TARGETS tobri EXPORT tobriTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        COMPONENT Runtime
+        NAMELINK_COMPONENT Development)
+install(FILES include/tobri.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+
+# CMake package.
+install(EXPORT tobriTargets
+    NAMESPACE tobri::
+    DESTINATION ${TOBRI_CMAKE_PACKAGE_DIR}
+    COMPONENT Development)
+configure_package_config_file(cmake/tobriConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/tobriConfig.cmake
+    INSTALL_DESTINATION ${TOBRI_CMAKE_PACKAGE_DIR})
+write_basic_package_version_file(
+    ${CMAKE_CURRENT_BINARY_DIR}/tobriConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/tobriConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/tobriConfigVersion.cmake
+    DESTINATION ${TOBRI_CMAKE_PACKAGE_DIR}
+    COMPONENT Development)
+
+# pkg-config file. Its prefix is the one given at install time
+# (cmake --install --prefix), so it is written when installing.
+function(tobri_pc_dir out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(${out} "${dir}" PARENT_SCOPE)
+    else()
+        set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+    endif()
+endfunction()
+tobri_pc_dir(tobri_pc_libdir "${CMAKE_INSTALL_LIBDIR}")
+tobri_pc_dir(tobri_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+set(tobri_pc_prefix "@CMAKE_INSTALL_PREFIX@")
+configure_file(cmake/tobri.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in @ONLY)
+install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"
+    \"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc\" @ONLY)"
+    COMPONENT Development)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc
+    DESTINATION ${TOBRI_PKGCONFIG_DIR} COMPONENT Development)
+
+# Manual page tobri(3), and a stub per function that sources it.
+set(TOBRI_MAN_STUBS "")
+foreach(name IN LISTS TOBRI_EXPORTED_SYMBOLS)
+    if(NOT name STREQUAL "__version__")
+        set(stub ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.3)
+        file(CONFIGURE OUTPUT ${stub} CONTENT ".so man3/tobri.3\n")
+        list(APPEND TOBRI_MAN_STUBS ${stub})
+    endif()
+endforeach()
+install(FILES man/tobri.3 ${TOBRI_MAN_STUBS}
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)
