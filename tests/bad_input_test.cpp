@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,11 @@ std::vector<BadInput> bad_inputs()
                  n == &first && first.next == &second && second.next == nullptr;
          }},
     };
+}
+
+void PrintTo(const BadInput &c, std::ostream *os)
+{
+    *os << c.label;
 }
 
 class BadInputTable : public ::testing::TestWithParam<BadInput>
