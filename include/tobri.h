@@ -105,7 +105,9 @@ TOBRI_EXTERN char *strconcat(const char *a, const char *b);
  * `second`, resizing its block with realloc to exactly the new length plus
  * one byte. On success the block is taken over: use only the returned
  * pointer, which may differ from `first`, and release it with mfree.
- * `second` may point into `first`'s block.
+ * `second` may point into the string `first`, anywhere from its first byte
+ * to its terminator; a `second` elsewhere in first's block (behind the
+ * terminator) is not supported, since the resize may release those bytes.
  * Returns NULL, with `first` unchanged and still the caller's, when either
  * argument is NULL or the block cannot be resized. */
 TOBRI_EXTERN char *strjoin(char *first, const char *second);
