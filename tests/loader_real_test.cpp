@@ -6,13 +6,17 @@
 // name; cases that need it unset unset it themselves.
 #include "support/env_guard.h"
 #include "support/stderr_capture.h"
+#include "support/test_name.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace
@@ -124,17 +128,68 @@ TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)
     EXPECT_EQ(capture.finish(), line3(name));
 }
 
-TEST_F(RealLoader, FilesThatAreNoSharedObjectFail)
+// Names that no attempt can open. With the real loader every call must
+// return NULL with exactly lines 1 to 3, whatever bytes the name or the
+// search path hold, and leave the loader's error text for the host. Where
+// the plugin directory does not exist, the fallback fails for that reason.
+struct Unloadable {
+    const char *label;
+    std::string name;
+    const char *search_path; // LD_LIBRARY_PATH to set; nullptr keeps CTest's
+    bool fallback_tried;     // false when the fallback path would not fit
+};
+
+void PrintTo(const Unloadable &c, std::ostream *os)
 {
-    for (const std::string path :
-         {TOBRI_FIXTURE_TEXT, TOBRI_FIXTURE_EMPTY, TOBRI_FIXTURE_DIR}) {
-        StderrCapture capture;
-        void *handle = module_open(path.c_str(), RTLD_NOW);
-        std::string output = capture.finish();
-        EXPECT_EQ(handle, nullptr) << path;
-        EXPECT_EQ(output, line1(path, search_path()) +
-                              line2(path, search_path()) + line3(path));
+    *os << c.label;
+}
+
+class RealLoaderUnloadable : public ::testing::TestWithParam<Unloadable>
+{
+};
+
+TEST_P(RealLoaderUnloadable, FailsBothAttemptsCleanly)
+{
+    const Unloadable &c = GetParam();
+    std::optional<EnvGuard> env;
+    if (c.search_path)
+        env.emplace("LD_LIBRARY_PATH", c.search_path);
+    const std::string value = search_path();
+
+    StderrCapture capture;
+    void *handle = module_open(c.name.c_str(), RTLD_NOW);
+    std::string output = capture.finish();
+    const char *error = dlerror();
+
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(output,
+              line1(c.name, value) + line2(c.name, value) + line3(c.name));
+    ASSERT_NE(error, nullptr);
+    if (c.fallback_tried) {
+        EXPECT_NE(std::string(error).find("/usr/lib/plugins/" + c.name),
+                  std::string::npos)
+            << error;
+        if (access("/usr/lib/plugins", F_OK) != 0) {
+            EXPECT_NE(std::string(error).find("No such file or directory"),
+                      std::string::npos)
+                << error;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealLoaderUnloadable,
+    ::testing::Values(
+        Unloadable{"text file", TOBRI_FIXTURE_TEXT, nullptr, true},
+        Unloadable{"empty file", TOBRI_FIXTURE_EMPTY, nullptr, true},
+        Unloadable{"directory", TOBRI_FIXTURE_DIR, nullptr, true},
+        Unloadable{"name of 10000 bytes", std::string(10000, 'n'), nullptr,
+                   false},
+        Unloadable{"format directives in the name", "%s%n%x%%.so", nullptr,
+                   true},
+        Unloadable{"newline in the name", "libtobri\nplugin.so", nullptr, true},
+        Unloadable{"format directives in the search path",
+                   "libtobri_no_such_plugin.so", "%s%n%x%%:/nowhere", true}),
+    [](const auto &test_info) { return test_name(test_info.param.label); });
 
 } // namespace

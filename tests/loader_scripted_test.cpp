@@ -3,6 +3,7 @@
 #include "support/env_guard.h"
 #include "support/scripted_dl.h"
 #include "support/stderr_capture.h"
+#include "support/test_name.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <dlfcn.h>
 #include <limits.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -179,14 +179,10 @@ TEST_P(ModuleOpen, AttemptsLinesAndResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ModuleOpen, ::testing::ValuesIn(open_cases()),
-    [](const auto &test_info) {
-        std::string id;
-        for (const char *p = test_info.param.label; *p; ++p)
-            id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return id;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ModuleOpen, ::testing::ValuesIn(open_cases()),
+                         [](const auto &test_info) {
+                             return test_name(test_info.param.label);
+                         });
 
 TEST(ModuleOpenNull, NameGoesToTheLoaderAsNull)
 {
