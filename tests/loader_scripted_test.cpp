@@ -11,6 +11,7 @@
 #include <limits.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ struct OpenCase {
     std::string output;                // exactly what stderr must get
     void *result;
 };
+
+// GoogleTest prints each parameter into the test list, and CTest's test
+// names; the raw bytes it would print by default hold addresses and
+// uninitialised string storage. The label says it all.
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 std::vector<OpenCase> open_cases()
 {
