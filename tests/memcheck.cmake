@@ -1,6 +1,6 @@
 # Runs an existing build's test suite under valgrind's memcheck:
 #
-#   ctest -S tests/memcheck.cmake -DBUILD_DIR=build/default [-DJOBS=n]
+#   ctest -V -S tests/memcheck.cmake -DBUILD_DIR=build/default [-DJOBS=n]
 #
 # Every test runs as "valgrind --error-exitcode=1 --leak-check=full ...":
 # any memory error or leak fails that test, and the run. Tests that replace
@@ -25,7 +25,9 @@ set(CTEST_SITE "local")
 set(CTEST_BUILD_NAME "memcheck")
 
 ctest_start(Experimental QUIET)
+# The ELF checks read files with readelf and nm; nothing of ours runs.
 ctest_memcheck(PARALLEL_LEVEL ${JOBS}
+    EXCLUDE "^elf\\."
     RETURN_VALUE failed
     DEFECT_COUNT defects
     CAPTURE_CMAKE_ERROR cmake_error)
