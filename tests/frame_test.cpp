@@ -56,7 +56,7 @@ TEST(Version, WritablePointerToReadOnlyText)
 TEST(Mfree, NullCallsNothing)
 {
     if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
+        GTEST_SKIP() << probe::unavailable_reason();
     probe::AllocScope scope;
     mfree(nullptr);
     scope.stop();
@@ -66,7 +66,7 @@ TEST(Mfree, NullCallsNothing)
 TEST(Mfree, ReleasesHostBlockThroughFree)
 {
     if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
+        GTEST_SKIP() << probe::unavailable_reason();
     void *block = std::malloc(32);
     ASSERT_NE(block, nullptr);
     probe::AllocScope scope;

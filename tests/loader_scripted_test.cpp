@@ -48,6 +48,14 @@ struct OpenCase {
     void *result;
 };
 
+// GoogleTest prints each parameter into the test list, and CTest's test
+// names; the raw bytes it would print by default hold addresses and
+// uninitialised string storage. The label says it all.
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 std::vector<OpenCase> open_cases()
 {
     const std::string n = "libdemo.so";
@@ -139,11 +147,6 @@ std::vector<OpenCase> open_cases()
          line3(""),
          nullptr},
     };
-}
-
-void PrintTo(const OpenCase &c, std::ostream *os)
-{
-    *os << c.label;
 }
 
 class ModuleOpen : public ::testing::TestWithParam<OpenCase>

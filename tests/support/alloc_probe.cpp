@@ -5,11 +5,41 @@
 #include <cstdlib>
 #include <cstring>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define PROBE_VALGRIND_CHECK 1
+#endif
+
+// The allocator that the probe forwards to. A sanitizer brings its own
+// allocator and intercepts malloc and friends under their plain names; the
+// definitions below take those names over, so they forward to the
+// sanitizer's interceptors by their internal names instead. Without a
+// sanitizer they forward to glibc's entry points.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PROBE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PROBE_SANITIZER_ALLOCATOR 1
+#endif
+
+#ifdef PROBE_SANITIZER_ALLOCATOR
+#define PROBE_REAL(fn) __interceptor_##fn
+// The dynamic loader and the sanitizer's own start-up allocate before the
+// sanitizer has set up its shadow memory: the entry points themselves must
+// not be instrumented.
+#define PROBE_ENTRY extern "C" __attribute__((no_sanitize("address", "thread")))
+#else
+#define PROBE_ENTRY extern "C"
+#define PROBE_REAL(fn) __libc_##fn
+#endif
+
 extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *ptr, size_t size);
-void __libc_free(void *ptr);
+void *PROBE_REAL(malloc)(size_t size);
+void *PROBE_REAL(calloc)(size_t count, size_t size);
+void *PROBE_REAL(realloc)(void *ptr, size_t size);
+void PROBE_REAL(free)(void *ptr);
 }
 
 namespace probe
@@ -43,9 +73,21 @@ bool should_fail()
 
 } // namespace
 
+const char *unavailable_reason()
+{
+#ifdef PROBE_VALGRIND_CHECK
+    // valgrind replaces the allocator and checks every block itself; the
+    // probe stays out of its way.
+    if (RUNNING_ON_VALGRIND)
+        return "allocator observation is off under valgrind, which owns "
+               "the allocator";
+#endif
+    return nullptr;
+}
+
 bool available()
 {
-    return true;
+    return unavailable_reason() == nullptr;
 }
 
 AllocScope::AllocScope(size_t fail_at)
@@ -87,24 +129,24 @@ size_t AllocScope::requests() const
 using probe::Call;
 using probe::Op;
 
-extern "C" void *malloc(size_t size)
+PROBE_ENTRY void *malloc(size_t size)
 {
     if (!probe::armed_here)
-        return __libc_malloc(size);
+        return PROBE_REAL(malloc)(size);
     if (probe::should_fail()) {
         probe::record(Call{Op::Malloc, nullptr, size, nullptr, true});
         errno = ENOMEM;
         return nullptr;
     }
-    void *out = __libc_malloc(size);
+    void *out = PROBE_REAL(malloc)(size);
     probe::record(Call{Op::Malloc, nullptr, size, out, false});
     return out;
 }
 
-extern "C" void *calloc(size_t count, size_t size)
+PROBE_ENTRY void *calloc(size_t count, size_t size)
 {
     if (!probe::armed_here)
-        return __libc_calloc(count, size);
+        return PROBE_REAL(calloc)(count, size);
     size_t total = 0;
     if (__builtin_mul_overflow(count, size, &total))
         total = SIZE_MAX;
@@ -113,28 +155,28 @@ extern "C" void *calloc(size_t count, size_t size)
         errno = ENOMEM;
         return nullptr;
     }
-    void *out = __libc_calloc(count, size);
+    void *out = PROBE_REAL(calloc)(count, size);
     probe::record(Call{Op::Calloc, nullptr, total, out, false});
     return out;
 }
 
-extern "C" void *realloc(void *ptr, size_t size)
+PROBE_ENTRY void *realloc(void *ptr, size_t size)
 {
     if (!probe::armed_here)
-        return __libc_realloc(ptr, size);
+        return PROBE_REAL(realloc)(ptr, size);
     if (probe::should_fail()) {
         probe::record(Call{Op::Realloc, ptr, size, nullptr, true});
         errno = ENOMEM;
         return nullptr;
     }
-    void *out = __libc_realloc(ptr, size);
+    void *out = PROBE_REAL(realloc)(ptr, size);
     probe::record(Call{Op::Realloc, ptr, size, out, false});
     return out;
 }
 
-extern "C" void free(void *ptr)
+PROBE_ENTRY void free(void *ptr)
 {
     if (probe::armed_here)
         probe::record(Call{Op::Free, ptr, 0, nullptr, false});
-    __libc_free(ptr);
+    PROBE_REAL(free)(ptr);
 }

@@ -1,7 +1,8 @@
 // Allocator observation for tests.
 //
 // The test executable that links alloc_probe.cpp defines malloc, calloc,
-// realloc and free itself, forwarding to glibc's __libc_* entry points. The
+// realloc and free itself, forwarding to glibc's __libc_* entry points (or
+// to a sanitizer's allocator in a sanitizer build). The
 // library's calls bind to these definitions, so a test can see every block
 // that a call obtains or releases, in order, and can make the N-th request
 // fail.
@@ -26,9 +27,14 @@ struct Call {
     bool failed; // this request was made to fail
 };
 
-// False where the allocator cannot be interposed (a sanitizer or valgrind
-// owns it); tests that need the probe skip themselves then.
+// False where the allocator cannot be observed (valgrind owns it); tests
+// that need the probe skip themselves then, printing unavailable_reason().
+// Under AddressSanitizer or ThreadSanitizer the probe forwards to the
+// sanitizer's allocator and stays available.
 bool available();
+
+// Why available() is false, or nullptr when it is true.
+const char *unavailable_reason();
 
 class AllocScope
 {

@@ -1,18 +1,12 @@
 #include "scripted_dl.h"
+#include "real_dl.h"
 
 #include <cstdint>
-#include <cstring>
 
 extern char **environ;
 
-// This file replaces the loader's functions, so it declares them itself
-// rather than through <dlfcn.h>.
-extern "C" {
-void *dlopen(const char *file, int mode);
-void *dlsym(void *handle, const char *symbol);
-int dlclose(void *handle);
-char *dlerror(void);
-}
+// The loader's own names are defined in real_dl.cpp, which hands
+// libtobri's calls to the scripted_* functions below.
 
 namespace scripted_dl
 {
@@ -52,7 +46,7 @@ void *fake_handle(int n)
 
 using scripted_dl::Call;
 
-extern "C" void *dlopen(const char *file, int mode)
+extern "C" void *scripted_dlopen(const char *file, int mode)
 {
     scripted_dl::calls_.push_back(
         Call{"dlopen", file == nullptr, file ? file : "", mode, nullptr});
@@ -63,33 +57,45 @@ extern "C" void *dlopen(const char *file, int mode)
     return result;
 }
 
-extern "C" void *dlsym(void *handle, const char *symbol)
+extern "C" void *scripted_dlsym(void *handle, const char *symbol)
 {
     scripted_dl::calls_.push_back(
         Call{"dlsym", symbol == nullptr, symbol ? symbol : "", 0, handle});
     return scripted_dl::script_.symbol_result;
 }
 
-extern "C" int dlclose(void *handle)
+extern "C" int scripted_dlclose(void *handle)
 {
     scripted_dl::calls_.push_back(Call{"dlclose", false, "", 0, handle});
     return scripted_dl::script_.close_result;
 }
 
-extern "C" char *dlerror(void)
+extern "C" char *scripted_dlerror(void)
 {
     scripted_dl::calls_.push_back(Call{"dlerror", false, "", 0, nullptr});
     static char text[] = "scripted loader error";
     return text;
 }
 
-extern "C" char *getenv(const char *name)
+// Runs for every caller, from the start of the process on, so it is
+// neither instrumented nor built on the C library's string functions.
+extern "C" __attribute__((no_sanitize("address", "thread", "undefined"))) char *
+getenv(const char *name)
 {
-    if (std::strcmp(name, "LD_LIBRARY_PATH") == 0)
+    static const char counted[] = "LD_LIBRARY_PATH";
+    size_t len = 0;
+    bool is_counted = true;
+    for (; name[len]; ++len)
+        is_counted =
+            is_counted && len < sizeof counted && name[len] == counted[len];
+    is_counted = is_counted && len == sizeof counted - 1;
+    if (is_counted && real_dl::called_by_library(__builtin_return_address(0)))
         scripted_dl::search_path_reads_++;
-    size_t len = std::strlen(name);
     for (char **entry = environ; entry && *entry; ++entry) {
-        if (std::strncmp(*entry, name, len) == 0 && (*entry)[len] == '=')
+        size_t i = 0;
+        while (i < len && (*entry)[i] == name[i])
+            ++i;
+        if (i == len && (*entry)[len] == '=')
             return *entry + len + 1;
     }
     return nullptr;

@@ -1,0 +1,39 @@
+# Runs an existing build's test suite under valgrind's memcheck:
+#
+#   ctest -V -S tests/memcheck.cmake -DBUILD_DIR=build/default [-DJOBS=n]
+#
+# Every test runs as "valgrind --error-exitcode=1 --leak-check=full ...":
+# any memory error or leak fails that test, and the run. Tests that replace
+# the allocator find valgrind running and skip themselves.
+if(NOT BUILD_DIR)
+    message(FATAL_ERROR "memcheck: pass -DBUILD_DIR=<configured build tree>")
+endif()
+get_filename_component(CTEST_BINARY_DIRECTORY "${BUILD_DIR}" ABSOLUTE)
+get_filename_component(CTEST_SOURCE_DIRECTORY "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+if(NOT JOBS)
+    cmake_host_system_information(RESULT JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+
+find_program(CTEST_MEMORYCHECK_COMMAND NAMES valgrind)
+if(NOT CTEST_MEMORYCHECK_COMMAND)
+    message(FATAL_ERROR "memcheck: valgrind not found (Debian package valgrind)")
+endif()
+set(CTEST_MEMORYCHECK_TYPE Valgrind)
+set(CTEST_MEMORYCHECK_COMMAND_OPTIONS
+    "--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30")
+set(CTEST_SITE "local")
+set(CTEST_BUILD_NAME "memcheck")
+
+ctest_start(Experimental QUIET)
+# The ELF checks read files with readelf and nm; nothing of ours runs.
+ctest_memcheck(PARALLEL_LEVEL ${JOBS}
+    EXCLUDE "^elf\\."
+    RETURN_VALUE failed
+    DEFECT_COUNT defects
+    CAPTURE_CMAKE_ERROR cmake_error)
+if(NOT failed EQUAL 0 OR NOT defects EQUAL 0 OR NOT cmake_error EQUAL 0)
+    message(FATAL_ERROR
+        "memcheck: ${defects} memory defects; failed tests or errors (${failed}/${cmake_error}); "
+        "logs under ${CTEST_BINARY_DIRECTORY}/Testing/Temporary")
+endif()
+message("memcheck: 0 memory defects")
