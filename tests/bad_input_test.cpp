@@ -294,6 +294,11 @@ struct Inside {
     const char *joined;
 };
 
+void PrintTo(const Inside &c, std::ostream *os)
+{
+    *os << '"' << c.first << "\" from offset " << c.offset;
+}
+
 class SecondInsideFirst : public ::testing::TestWithParam<Inside>
 {
 };

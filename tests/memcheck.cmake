@@ -19,6 +19,7 @@ if(NOT CTEST_MEMORYCHECK_COMMAND)
     message(FATAL_ERROR "memcheck: valgrind not found (Debian package valgrind)")
 endif()
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
+set(CTEST_MEMORYCHECK_SUPPRESSIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/valgrind.supp)
 set(CTEST_MEMORYCHECK_COMMAND_OPTIONS
     "--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30")
 set(CTEST_SITE "local")
