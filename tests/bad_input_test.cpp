@@ -5,6 +5,7 @@
 // released. Leaks of blocks the call did obtain show under ASan and
 // valgrind, which run this same table.
 #include "support/alloc_probe.h"
+#include "support/heap_string.h"
 #include "support/test_name.h"
 #include "tobri.h"
 
@@ -20,20 +21,6 @@
 namespace
 {
 
-// Runs one call with the allocator observed, where it can be.
-template <class F>
-std::vector<probe::Call> watch(F &&call)
-{
-    if (!probe::available()) {
-        call();
-        return {};
-    }
-    probe::AllocScope scope;
-    call();
-    scope.stop();
-    return scope.calls();
-}
-
 // What a case reports: whether the result is the defined one, the calls it
 // saw, and the blocks it was entitled to release (nothing may be obtained).
 struct Report {
@@ -46,14 +33,6 @@ struct BadInput {
     const char *label;
     std::function<void(Report &)> run;
 };
-
-char *heap(const char *s)
-{
-    char *p = static_cast<char *>(std::malloc(std::strlen(s) + 1));
-    if (p)
-        std::strcpy(p, s);
-    return p;
-}
 
 int calls_to_cmp = 0;
 int count_cmp(const void *, const void *)
@@ -70,36 +49,36 @@ std::vector<BadInput> bad_inputs()
         {"strsplit empty delimiter",
          [](Report &r) {
              char **v = nullptr;
-             r.calls = watch([&] { v = strsplit("a,b", ""); });
+             r.calls = probe::watch([&] { v = strsplit("a,b", ""); });
              r.ok = v == nullptr;
          }},
         {"strsplit empty input and empty delimiter",
          [](Report &r) {
              char **v = nullptr;
-             r.calls = watch([&] { v = strsplit("", ""); });
+             r.calls = probe::watch([&] { v = strsplit("", ""); });
              r.ok = v == nullptr;
          }},
         {"strsplit NULL input",
          [](Report &r) {
              char **v = nullptr;
-             r.calls = watch([&] { v = strsplit(nullptr, ","); });
+             r.calls = probe::watch([&] { v = strsplit(nullptr, ","); });
              r.ok = v == nullptr;
          }},
         {"strsplit NULL delimiter",
          [](Report &r) {
              char **v = nullptr;
-             r.calls = watch([&] { v = strsplit("a,b", nullptr); });
+             r.calls = probe::watch([&] { v = strsplit("a,b", nullptr); });
              r.ok = v == nullptr;
          }},
         {"strsplit both NULL",
          [](Report &r) {
              char **v = nullptr;
-             r.calls = watch([&] { v = strsplit(nullptr, nullptr); });
+             r.calls = probe::watch([&] { v = strsplit(nullptr, nullptr); });
              r.ok = v == nullptr;
          }},
         {"strfreev NULL",
          [](Report &r) {
-             r.calls = watch([] { strfreev(nullptr); });
+             r.calls = probe::watch([] { strfreev(nullptr); });
              r.ok = true;
          }},
         {"strfreev empty vector releases only the array",
@@ -108,7 +87,7 @@ std::vector<BadInput> bad_inputs()
              ASSERT_NE(v, nullptr);
              v[0] = nullptr;
              r.released = {v};
-             r.calls = watch([&] { strfreev(v); });
+             r.calls = probe::watch([&] { strfreev(v); });
              r.ok = true;
          }},
         // create_cmdline_args
@@ -116,80 +95,79 @@ std::vector<BadInput> bad_inputs()
          [](Report &r) {
              int argc = 7;
              char **v = nullptr;
-             r.calls = watch([&] { v = create_cmdline_args(nullptr, &argc); });
+             r.calls =
+                 probe::watch([&] { v = create_cmdline_args(nullptr, &argc); });
              r.ok = v == nullptr && argc == 0;
          }},
         // strconcat
         {"strconcat NULL first",
          [](Report &r) {
              char *s = nullptr;
-             r.calls = watch([&] { s = strconcat(nullptr, "b"); });
+             r.calls = probe::watch([&] { s = strconcat(nullptr, "b"); });
              r.ok = s == nullptr;
          }},
         {"strconcat NULL second",
          [](Report &r) {
              char *s = nullptr;
-             r.calls = watch([&] { s = strconcat("a", nullptr); });
+             r.calls = probe::watch([&] { s = strconcat("a", nullptr); });
              r.ok = s == nullptr;
          }},
         {"strconcat both NULL",
          [](Report &r) {
              char *s = nullptr;
-             r.calls = watch([&] { s = strconcat(nullptr, nullptr); });
+             r.calls = probe::watch([&] { s = strconcat(nullptr, nullptr); });
              r.ok = s == nullptr;
          }},
         // strjoin: a NULL argument touches nothing
         {"strjoin NULL first does not start a new string",
          [](Report &r) {
              char *s = nullptr;
-             r.calls = watch([&] { s = strjoin(nullptr, "b"); });
+             r.calls = probe::watch([&] { s = strjoin(nullptr, "b"); });
              r.ok = s == nullptr;
          }},
         {"strjoin NULL second leaves the first the caller's",
          [](Report &r) {
-             char *first = heap("abc");
-             ASSERT_NE(first, nullptr);
-             char *s = first;
-             r.calls = watch([&] { s = strjoin(first, nullptr); });
-             r.ok = s == nullptr && std::strcmp(first, "abc") == 0;
-             mfree(first);
+             HeapString first = heap_string("abc");
+             char *s = first.get();
+             r.calls = probe::watch([&] { s = strjoin(first.get(), nullptr); });
+             r.ok = s == nullptr && std::strcmp(first.get(), "abc") == 0;
          }},
         {"strjoin both NULL",
          [](Report &r) {
              char *s = nullptr;
-             r.calls = watch([&] { s = strjoin(nullptr, nullptr); });
+             r.calls = probe::watch([&] { s = strjoin(nullptr, nullptr); });
              r.ok = s == nullptr;
          }},
         // in-place trimming
         {"strchop NULL",
          [](Report &r) {
              char *s = &item_a;
-             r.calls = watch([&] { s = strchop(nullptr); });
+             r.calls = probe::watch([&] { s = strchop(nullptr); });
              r.ok = s == nullptr;
          }},
         {"strchomp NULL",
          [](Report &r) {
              char *s = &item_a;
-             r.calls = watch([&] { s = strchomp(nullptr); });
+             r.calls = probe::watch([&] { s = strchomp(nullptr); });
              r.ok = s == nullptr;
          }},
         // the list with a NULL list, node or function
         {"dlist_next NULL",
          [](Report &r) {
              dlist *n = nullptr;
-             r.calls = watch([&] { n = dlist_next(nullptr); });
+             r.calls = probe::watch([&] { n = dlist_next(nullptr); });
              r.ok = n == nullptr;
          }},
         {"dlist_last_node NULL",
          [](Report &r) {
              dlist *n = nullptr;
-             r.calls = watch([&] { n = dlist_last_node(nullptr); });
+             r.calls = probe::watch([&] { n = dlist_last_node(nullptr); });
              r.ok = n == nullptr;
          }},
         {"dlist_find in NULL, for an item and for NULL",
          [](Report &r) {
              dlist *n = nullptr, *m = nullptr;
-             r.calls = watch([&] {
+             r.calls = probe::watch([&] {
                  n = dlist_find(nullptr, &item_a);
                  m = dlist_find(nullptr, nullptr);
              });
@@ -199,7 +177,7 @@ std::vector<BadInput> bad_inputs()
          [](Report &r) {
              dlist *n = nullptr, *m = nullptr;
              calls_to_cmp = 0;
-             r.calls = watch([&] {
+             r.calls = probe::watch([&] {
                  n = dlist_find_custom(nullptr, &item_a, count_cmp);
                  m = dlist_find_custom(nullptr, &item_a, nullptr);
              });
@@ -209,8 +187,8 @@ std::vector<BadInput> bad_inputs()
          [](Report &r) {
              dlist node = {&item_a, nullptr};
              dlist *n = &node;
-             r.calls =
-                 watch([&] { n = dlist_find_custom(&node, &item_a, nullptr); });
+             r.calls = probe::watch(
+                 [&] { n = dlist_find_custom(&node, &item_a, nullptr); });
              r.ok =
                  n == nullptr && node.data == &item_a && node.next == nullptr;
          }},
@@ -218,7 +196,8 @@ std::vector<BadInput> bad_inputs()
          [](Report &r) {
              dlist sentinel = {nullptr, nullptr};
              dlist *n = &sentinel;
-             r.calls = watch([&] { n = dlist_delete_node(nullptr, nullptr); });
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(nullptr, nullptr); });
              r.ok = n == nullptr;
          }},
         {"dlist_delete_node NULL from a list changes nothing",
@@ -226,7 +205,8 @@ std::vector<BadInput> bad_inputs()
              dlist second = {&item_b, nullptr};
              dlist first = {&item_a, &second};
              dlist *n = nullptr;
-             r.calls = watch([&] { n = dlist_delete_node(&first, nullptr); });
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(&first, nullptr); });
              r.ok =
                  n == &first && first.next == &second && second.next == nullptr;
          }},
@@ -236,7 +216,8 @@ std::vector<BadInput> bad_inputs()
              ASSERT_NE(node, nullptr);
              dlist *n = node;
              r.released = {node};
-             r.calls = watch([&] { n = dlist_delete_node(nullptr, node); });
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(nullptr, node); });
              r.ok = n == nullptr;
          }},
         {"dlist_delete_node of a node not in the list releases it",
@@ -247,7 +228,8 @@ std::vector<BadInput> bad_inputs()
              ASSERT_NE(stray, nullptr);
              dlist *n = nullptr;
              r.released = {stray};
-             r.calls = watch([&] { n = dlist_delete_node(&first, stray); });
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(&first, stray); });
              r.ok =
                  n == &first && first.next == &second && second.next == nullptr;
          }},
@@ -306,10 +288,10 @@ class SecondInsideFirst : public ::testing::TestWithParam<Inside>
 TEST_P(SecondInsideFirst, StrjoinReadsItAfterTheResize)
 {
     const Inside &c = GetParam();
-    char *first = heap(c.first);
+    char *first = heap_string(c.first).release();
     ASSERT_NE(first, nullptr);
     char *out = nullptr;
-    auto calls = watch([&] { out = strjoin(first, first + c.offset); });
+    auto calls = probe::watch([&] { out = strjoin(first, first + c.offset); });
     ASSERT_NE(out, nullptr);
     EXPECT_STREQ(out, c.joined);
     if (probe::available()) {
@@ -324,7 +306,7 @@ TEST_P(SecondInsideFirst, StrjoinReadsItAfterTheResize)
 TEST_P(SecondInsideFirst, StrconcatLeavesBothUnchanged)
 {
     const Inside &c = GetParam();
-    char *first = heap(c.first);
+    char *first = heap_string(c.first).release();
     ASSERT_NE(first, nullptr);
     char *out = strconcat(first, first + c.offset);
     ASSERT_NE(out, nullptr);

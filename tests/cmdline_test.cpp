@@ -1,5 +1,6 @@
 // create_cmdline_args.
 #include "support/alloc_probe.h"
+#include "support/heap_string.h"
 #include "support/string_vector.h"
 #include "tobri.h"
 
@@ -49,31 +50,24 @@ void PrintTo(const LineCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// Each case passes a copy of its line, so that a write through it shows.
+// Each case passes a copy of its line in a block of its exact size, so
+// that a write through it, or a read past its terminator, shows.
 class Cmdline : public testing::TestWithParam<LineCase>
 {
   protected:
-    void SetUp() override
-    {
-        if (!probe::available())
-            GTEST_SKIP() << "allocator cannot be observed in this build";
-        line_ = GetParam().line;
-    }
-
-    // create_cmdline_args of the copy with the allocator observed; the
-    // count lands in argc_ and the calls it made in calls_.
+    // create_cmdline_args of the copy, with the allocator observed where it
+    // can be; the count lands in argc_ and the calls it made in calls_.
     char **args(size_t fail_at = 0)
     {
+        HeapString line = heap_string(GetParam().line);
         argc_ = -1;
-        probe::AllocScope scope(fail_at);
-        char **argv = create_cmdline_args(line_.c_str(), &argc_);
-        scope.stop();
-        calls_ = scope.calls();
-        EXPECT_EQ(line_, GetParam().line);
+        char **argv = nullptr;
+        calls_ = probe::watch(
+            [&] { argv = create_cmdline_args(line.get(), &argc_); }, fail_at);
+        EXPECT_STREQ(line.get(), GetParam().line);
         return argv;
     }
 
-    std::string line_;
     int argc_ = -1;
     std::vector<probe::Call> calls_;
 };
@@ -86,12 +80,15 @@ TEST_P(Cmdline, WordsAndCount)
     EXPECT_EQ(strvec::strings(argv), c.args);
     ASSERT_EQ(argc_, static_cast<int>(c.args.size()));
     EXPECT_EQ(argv[argc_], nullptr);
-    EXPECT_TRUE(strvec::built_exactly(calls_, argv, c.args));
+    if (probe::available()) {
+        EXPECT_TRUE(strvec::built_exactly(calls_, argv, c.args));
+    }
     strfreev(argv);
 }
 
 TEST_P(Cmdline, FailureAtEveryAllocationUnwinds)
 {
+    REQUIRE_PROBE();
     const LineCase &c = GetParam();
     for (size_t fail_at = 1; fail_at <= c.args.size() + 1; ++fail_at) {
         SCOPED_TRACE("failing request " + std::to_string(fail_at));
@@ -111,26 +108,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cmdline, testing::ValuesIn(line_cases),
 
 TEST(CmdlineOutsideContract, NullLineStoresZero)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
     int argc = -1;
-    probe::AllocScope scope;
-    char **argv = create_cmdline_args(nullptr, &argc);
-    scope.stop();
+    char **argv = nullptr;
+    auto calls =
+        probe::watch([&] { argv = create_cmdline_args(nullptr, &argc); });
     EXPECT_EQ(argv, nullptr);
     EXPECT_EQ(argc, 0);
-    EXPECT_TRUE(scope.calls().empty());
+    if (probe::available()) {
+        EXPECT_TRUE(calls.empty());
+    }
 }
 
 TEST(CmdlineOutsideContract, NullCountPointerDoesNothing)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
-    probe::AllocScope scope;
-    char **argv = create_cmdline_args("prog -v", nullptr);
-    scope.stop();
+    HeapString line = heap_string("prog -v");
+    char **argv = nullptr;
+    auto calls =
+        probe::watch([&] { argv = create_cmdline_args(line.get(), nullptr); });
     EXPECT_EQ(argv, nullptr);
-    EXPECT_TRUE(scope.calls().empty());
+    EXPECT_STREQ(line.get(), "prog -v");
+    if (probe::available()) {
+        EXPECT_TRUE(calls.empty());
+    }
 }
 
 } // namespace

@@ -55,8 +55,7 @@ TEST(Version, WritablePointerToReadOnlyText)
 
 TEST(Mfree, NullCallsNothing)
 {
-    if (!probe::available())
-        GTEST_SKIP() << probe::unavailable_reason();
+    REQUIRE_PROBE();
     probe::AllocScope scope;
     mfree(nullptr);
     scope.stop();
@@ -65,8 +64,7 @@ TEST(Mfree, NullCallsNothing)
 
 TEST(Mfree, ReleasesHostBlockThroughFree)
 {
-    if (!probe::available())
-        GTEST_SKIP() << probe::unavailable_reason();
+    REQUIRE_PROBE();
     void *block = std::malloc(32);
     ASSERT_NE(block, nullptr);
     probe::AllocScope scope;

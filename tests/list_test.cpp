@@ -203,8 +203,7 @@ TEST(ListAdd, ResultShapeAndOneNodeBlock)
 
 TEST(ListAdd, NoMemoryKeepsTheListWhole)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
+    REQUIRE_PROBE();
     const AddCase cases[] = {
         {"append to the empty list", true, 0, 0},
         {"append to three nodes", true, 3, 3},

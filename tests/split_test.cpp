@@ -1,5 +1,6 @@
 // strsplit and strfreev.
 #include "support/alloc_probe.h"
+#include "support/heap_string.h"
 #include "support/string_vector.h"
 #include "tobri.h"
 
@@ -58,34 +59,26 @@ void PrintTo(const SplitCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// Each case splits copies of its input and delimiter, so that a write
-// through either shows.
+// Each case splits copies of its input and delimiter in blocks of their
+// exact size, so that a write through either, or a read past either
+// terminator, shows.
 class Split : public testing::TestWithParam<SplitCase>
 {
   protected:
-    void SetUp() override
-    {
-        if (!probe::available())
-            GTEST_SKIP() << "allocator cannot be observed in this build";
-        input_ = GetParam().input;
-        delim_ = GetParam().delim;
-    }
-
-    // strsplit of the copies with the allocator observed; the calls it
-    // made land in calls_.
+    // strsplit of the copies, with the allocator observed where it can be;
+    // the calls it made land in calls_.
     char **split(size_t fail_at = 0)
     {
-        probe::AllocScope scope(fail_at);
-        char **v = strsplit(input_.c_str(), delim_.c_str());
-        scope.stop();
-        calls_ = scope.calls();
-        EXPECT_EQ(input_, GetParam().input);
-        EXPECT_EQ(delim_, GetParam().delim);
+        HeapString input = heap_string(GetParam().input);
+        HeapString delim = heap_string(GetParam().delim);
+        char **v = nullptr;
+        calls_ = probe::watch([&] { v = strsplit(input.get(), delim.get()); },
+                              fail_at);
+        EXPECT_STREQ(input.get(), GetParam().input);
+        EXPECT_STREQ(delim.get(), GetParam().delim);
         return v;
     }
 
-    std::string input_;
-    std::string delim_;
     std::vector<probe::Call> calls_;
 };
 
@@ -96,7 +89,9 @@ TEST_P(Split, PiecesAtExactSizes)
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(strvec::strings(v), c.pieces);
     EXPECT_EQ(v[c.pieces.size()], nullptr);
-    EXPECT_TRUE(strvec::built_exactly(calls_, v, c.pieces));
+    if (probe::available()) {
+        EXPECT_TRUE(strvec::built_exactly(calls_, v, c.pieces));
+    }
     strfreev(v);
 }
 
@@ -104,6 +99,7 @@ TEST_P(Split, PiecesAtExactSizes)
 // obtained before it released, the pieces in slot order and the array last.
 TEST_P(Split, FailureAtEveryAllocationUnwinds)
 {
+    REQUIRE_PROBE();
     const SplitCase &c = GetParam();
     for (size_t fail_at = 1; fail_at <= c.pieces.size() + 1; ++fail_at) {
         SCOPED_TRACE("failing request " + std::to_string(fail_at));
@@ -122,18 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Split, testing::ValuesIn(split_cases),
 
 TEST(SplitOutsideContract, EmptyDelimiterOrNullReturnsNullAllocatingNothing)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
     const char *args[][2] = {
         {"abc", ""}, {"", ""}, {nullptr, ","}, {"abc", nullptr}};
     for (auto &arg : args) {
         SCOPED_TRACE(std::string(arg[0] ? arg[0] : "NULL") + " / " +
                      (arg[1] ? arg[1] : "NULL"));
-        probe::AllocScope scope;
-        char **v = strsplit(arg[0], arg[1]);
-        scope.stop();
+        HeapString input = arg[0] ? heap_string(arg[0]) : nullptr;
+        HeapString delim = arg[1] ? heap_string(arg[1]) : nullptr;
+        char **v = nullptr;
+        auto calls =
+            probe::watch([&] { v = strsplit(input.get(), delim.get()); });
         EXPECT_EQ(v, nullptr);
-        EXPECT_TRUE(scope.calls().empty());
+        if (probe::available()) {
+            EXPECT_TRUE(calls.empty());
+        }
     }
 }
 
@@ -150,44 +148,43 @@ char **host_vector(const std::vector<const char *> &strings)
 
 TEST(Strfreev, NullCallsNothing)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
+    REQUIRE_PROBE();
     probe::AllocScope scope;
     strfreev(nullptr);
     scope.stop();
     EXPECT_TRUE(scope.calls().empty());
 }
 
+// Without the probe, ASan and valgrind still see a block left behind or
+// released twice.
 TEST(Strfreev, StringsInSlotOrderThenArray)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
     char **v = host_vector({"one", "two", "three"});
     std::vector<void *> expected = {v[0], v[1], v[2], v};
 
-    probe::AllocScope scope;
-    strfreev(v);
-    scope.stop();
+    auto calls = probe::watch([&] { strfreev(v); });
 
-    EXPECT_EQ(probe::freed(scope.calls()), expected);
+    if (probe::available()) {
+        EXPECT_EQ(probe::freed(calls), expected);
+    }
 }
 
 TEST(Strfreev, StopsAtFirstNullSlot)
 {
-    if (!probe::available())
-        GTEST_SKIP() << "allocator cannot be observed in this build";
     char **empty = host_vector({});
     char **gap = host_vector({"a", nullptr, "b"});
     char *after_gap = gap[2];
     std::vector<void *> expected = {empty, gap[0], gap};
 
-    probe::AllocScope scope;
-    strfreev(empty);
-    strfreev(gap);
-    scope.stop();
+    auto calls = probe::watch([&] {
+        strfreev(empty);
+        strfreev(gap);
+    });
 
-    EXPECT_EQ(probe::freed(scope.calls()), expected);
-    std::free(after_gap);
+    if (probe::available()) {
+        EXPECT_EQ(probe::freed(calls), expected);
+    }
+    std::free(after_gap); // a second release of it would show
 }
 
 } // namespace

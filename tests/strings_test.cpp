@@ -1,10 +1,10 @@
 // strconcat, strjoin, strchop and strchomp.
 #include "support/alloc_probe.h"
+#include "support/heap_string.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,21 +13,8 @@
 namespace
 {
 
-#define REQUIRE_PROBE()                                                        \
-    do {                                                                       \
-        if (!probe::available())                                               \
-            GTEST_SKIP() << "allocator cannot be observed in this build";      \
-    } while (0)
-
-// A heap string from the host's own malloc, in a block of `size` bytes
-// (at least its length + 1).
-char *heap_string(const std::string &s, size_t size = 0)
-{
-    size = std::max(size, s.size() + 1);
-    auto *block = static_cast<char *>(std::malloc(size));
-    std::memcpy(block, s.c_str(), s.size() + 1);
-    return block;
-}
+// Stands for a result not yet stored.
+char unset = 0;
 
 /* ---- strconcat --------------------------------------------------------- */
 
@@ -43,23 +30,22 @@ const Pair concat_pairs[] = {
 
 TEST(Strconcat, OneMallocOfExactSize)
 {
-    REQUIRE_PROBE();
     for (const Pair &p : concat_pairs) {
         SCOPED_TRACE(std::string(p.a) + "|" + p.b);
-        std::string a = p.a, b = p.b;
-        probe::AllocScope scope;
-        char *out = strconcat(a.c_str(), b.c_str());
-        scope.stop();
+        HeapString a = heap_string(p.a), b = heap_string(p.b);
+        char *out = nullptr;
+        auto calls = probe::watch([&] { out = strconcat(a.get(), b.get()); });
 
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(std::string(out), std::string(p.a) + p.b);
-        auto calls = scope.calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].op, probe::Op::Malloc);
-        EXPECT_EQ(calls[0].size, a.size() + b.size() + 1);
-        EXPECT_EQ(calls[0].out, out);
-        EXPECT_EQ(a, p.a);
-        EXPECT_EQ(b, p.b);
+        if (probe::available()) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].op, probe::Op::Malloc);
+            EXPECT_EQ(calls[0].size, std::strlen(p.a) + std::strlen(p.b) + 1);
+            EXPECT_EQ(calls[0].out, out);
+        }
+        EXPECT_STREQ(a.get(), p.a);
+        EXPECT_STREQ(b.get(), p.b);
         mfree(out);
     }
 }
@@ -67,37 +53,38 @@ TEST(Strconcat, OneMallocOfExactSize)
 TEST(Strconcat, FailedMallocReturnsNull)
 {
     REQUIRE_PROBE();
-    std::string a = "foo", b = "bar";
+    HeapString a = heap_string("foo"), b = heap_string("bar");
     probe::AllocScope scope(1);
-    char *out = strconcat(a.c_str(), b.c_str());
+    char *out = strconcat(a.get(), b.get());
     scope.stop();
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(scope.calls().size(), 1u);
-    EXPECT_EQ(a, "foo");
-    EXPECT_EQ(b, "bar");
+    EXPECT_STREQ(a.get(), "foo");
+    EXPECT_STREQ(b.get(), "bar");
 }
 
 TEST(Strconcat, NullArgumentReturnsNullAllocatingNothing)
 {
-    REQUIRE_PROBE();
-    probe::AllocScope scope;
-    char *first = strconcat(nullptr, "b");
-    char *second = strconcat("a", nullptr);
-    scope.stop();
+    char *first = &unset, *second = &unset;
+    auto calls = probe::watch([&] {
+        first = strconcat(nullptr, "b");
+        second = strconcat("a", nullptr);
+    });
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second, nullptr);
-    EXPECT_TRUE(scope.calls().empty());
+    if (probe::available()) {
+        EXPECT_TRUE(calls.empty());
+    }
 }
 
 TEST(Strconcat, MfreeReleasesTheBlock)
 {
-    REQUIRE_PROBE();
     char *out = strconcat("foo", "bar");
     ASSERT_NE(out, nullptr);
-    probe::AllocScope scope;
-    mfree(out);
-    scope.stop();
-    EXPECT_EQ(probe::freed(scope.calls()), std::vector<void *>{out});
+    auto calls = probe::watch([&] { mfree(out); });
+    if (probe::available()) {
+        EXPECT_EQ(probe::freed(calls), std::vector<void *>{out});
+    }
 }
 
 /* ---- strjoin ----------------------------------------------------------- */
@@ -120,27 +107,29 @@ const JoinCase join_cases[] = {
 
 TEST(Strjoin, OneReallocToExactSize)
 {
-    REQUIRE_PROBE();
     for (const JoinCase &c : join_cases) {
         SCOPED_TRACE(std::string(c.first) + "|" + c.second + "|" +
                      std::to_string(c.block));
-        char *first = heap_string(c.first, c.block);
-        std::string second = c.second;
-        size_t a = std::strlen(c.first), b = second.size();
+        HeapString first = heap_string(c.first, c.block);
+        HeapString second = heap_string(c.second);
+        void *old_block = first.get();
+        size_t a = std::strlen(c.first), b = std::strlen(c.second);
 
-        probe::AllocScope scope;
-        char *out = strjoin(first, second.c_str());
-        scope.stop();
+        char *out = nullptr;
+        auto calls =
+            probe::watch([&] { out = strjoin(first.get(), second.get()); });
 
         ASSERT_NE(out, nullptr);
+        first.release(); // resized into out
         EXPECT_EQ(std::string(out), std::string(c.first) + " " + c.second);
-        auto calls = scope.calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].op, probe::Op::Realloc);
-        EXPECT_EQ(calls[0].in, first);
-        EXPECT_EQ(calls[0].size, a + b + 2);
-        EXPECT_EQ(calls[0].out, out);
-        EXPECT_EQ(second, c.second);
+        if (probe::available()) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].op, probe::Op::Realloc);
+            EXPECT_EQ(calls[0].in, old_block);
+            EXPECT_EQ(calls[0].size, a + b + 2);
+            EXPECT_EQ(calls[0].out, out);
+        }
+        EXPECT_STREQ(second.get(), c.second);
         mfree(out);
     }
 }
@@ -148,10 +137,10 @@ TEST(Strjoin, OneReallocToExactSize)
 TEST(Strjoin, FailedReallocLeavesFirstIntact)
 {
     REQUIRE_PROBE();
-    char *first = heap_string("foo");
-    std::string second = "bar";
+    HeapString first = heap_string("foo");
+    HeapString second = heap_string("bar");
     probe::AllocScope scope(1);
-    char *out = strjoin(first, second.c_str());
+    char *out = strjoin(first.get(), second.get());
     scope.stop();
 
     EXPECT_EQ(out, nullptr);
@@ -160,36 +149,35 @@ TEST(Strjoin, FailedReallocLeavesFirstIntact)
     EXPECT_EQ(calls[0].op, probe::Op::Realloc);
     EXPECT_TRUE(calls[0].failed);
     // Still the caller's, unchanged, at its old address.
-    EXPECT_STREQ(first, "foo");
-    EXPECT_EQ(second, "bar");
-    mfree(first);
+    EXPECT_STREQ(first.get(), "foo");
+    EXPECT_STREQ(second.get(), "bar");
 }
 
 TEST(Strjoin, FailedReallocOfSelfJoinLeavesFirstIntact)
 {
     REQUIRE_PROBE();
-    char *first = heap_string("keep");
+    HeapString first = heap_string("keep");
     probe::AllocScope scope(1);
-    char *out = strjoin(first, first);
+    char *out = strjoin(first.get(), first.get());
     scope.stop();
     EXPECT_EQ(out, nullptr);
-    EXPECT_STREQ(first, "keep");
-    mfree(first);
+    EXPECT_STREQ(first.get(), "keep");
 }
 
 TEST(Strjoin, NullArgumentReturnsNullTouchingNothing)
 {
-    REQUIRE_PROBE();
-    char *first = heap_string("foo");
-    probe::AllocScope scope;
-    char *no_first = strjoin(nullptr, "bar");
-    char *no_second = strjoin(first, nullptr);
-    scope.stop();
+    HeapString first = heap_string("foo");
+    char *no_first = &unset, *no_second = &unset;
+    auto calls = probe::watch([&] {
+        no_first = strjoin(nullptr, "bar");
+        no_second = strjoin(first.get(), nullptr);
+    });
     EXPECT_EQ(no_first, nullptr);
     EXPECT_EQ(no_second, nullptr);
-    EXPECT_TRUE(scope.calls().empty());
-    EXPECT_STREQ(first, "foo");
-    mfree(first);
+    if (probe::available()) {
+        EXPECT_TRUE(calls.empty());
+    }
+    EXPECT_STREQ(first.get(), "foo");
 }
 
 // The second string lies in the first string's block. The block is filled
@@ -214,24 +202,24 @@ const InsideCase inside_cases[] = {
 
 TEST(Strjoin, SecondInsideFirst)
 {
-    REQUIRE_PROBE();
     for (const InsideCase &c : inside_cases) {
         SCOPED_TRACE(c.name);
-        char *first = heap_string(c.first);
-        void *neighbour = std::malloc(16);
+        HeapString first = heap_string(c.first);
+        HeapString neighbour = heap_string(std::string(15, 'n'));
 
-        probe::AllocScope scope;
-        char *out = strjoin(first, first + c.offset);
-        scope.stop();
+        char *out = nullptr;
+        auto calls = probe::watch(
+            [&] { out = strjoin(first.get(), first.get() + c.offset); });
 
         ASSERT_NE(out, nullptr);
+        first.release(); // resized into out
         EXPECT_STREQ(out, c.joined);
-        auto calls = scope.calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].op, probe::Op::Realloc);
-        EXPECT_EQ(calls[0].size, std::strlen(c.joined) + 1);
+        if (probe::available()) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].op, probe::Op::Realloc);
+            EXPECT_EQ(calls[0].size, std::strlen(c.joined) + 1);
+        }
         mfree(out);
-        std::free(neighbour);
     }
 }
 
@@ -252,20 +240,21 @@ void check_edits(EditFn edit, const std::vector<EditCase> &cases)
 {
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<char> buf(c.before.size() + 2);
-        buf[0] = ' '; // the guard: whitespace, the last byte before the string
-        std::memcpy(buf.data() + 1, c.before.c_str(), c.before.size() + 1);
-        char *s = buf.data() + 1;
+        // The guard is whitespace, the last byte before the string; the
+        // block ends at the string's terminator.
+        HeapString buf = heap_string(" " + c.before);
+        char *s = buf.get() + 1;
 
-        probe::AllocScope scope;
-        char *out = edit(s);
-        scope.stop();
+        char *out = nullptr;
+        auto calls = probe::watch([&] { out = edit(s); });
 
         EXPECT_EQ(out, s);
-        EXPECT_EQ(buf[0], ' ');
-        EXPECT_EQ(std::string(buf.data() + 1, buf.size() - 1),
+        EXPECT_EQ(buf.get()[0], ' ');
+        EXPECT_EQ(std::string(s, c.before.size() + 1),
                   c.after + std::string(1, '\0'));
-        EXPECT_TRUE(scope.calls().empty());
+        if (probe::available()) {
+            EXPECT_TRUE(calls.empty());
+        }
     }
 }
 
@@ -276,7 +265,6 @@ std::string bytes(const char *s, size_t n)
 
 TEST(Strchop, RemovesExactlyTheLastByte)
 {
-    REQUIRE_PROBE();
     check_edits(strchop,
                 {
                     {"Word", "abc", bytes("ab\0", 3)},
@@ -290,7 +278,6 @@ TEST(Strchop, RemovesExactlyTheLastByte)
 
 TEST(Strchomp, RemovesTrailingWhitespaceRun)
 {
-    REQUIRE_PROBE();
     check_edits(
         strchomp,
         {

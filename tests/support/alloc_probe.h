@@ -27,8 +27,9 @@ struct Call {
     bool failed; // this request was made to fail
 };
 
-// False where the allocator cannot be observed (valgrind owns it); tests
-// that need the probe skip themselves then, printing unavailable_reason().
+// False where the allocator cannot be observed (valgrind owns it). Tests
+// check results regardless and look at the calls only where it is true;
+// a test about nothing but the calls skips (REQUIRE_PROBE below).
 // Under AddressSanitizer or ThreadSanitizer the probe forwards to the
 // sanitizer's allocator and stays available.
 bool available();
@@ -59,6 +60,22 @@ class AllocScope
     bool armed_ = false;
 };
 
+// Runs `call` with the allocator observed where it can be, making the
+// fail_at-th request fail (0: none), and returns the calls it made; where
+// the allocator cannot be observed it just runs `call` and returns none.
+template <class F>
+std::vector<Call> watch(F &&call, size_t fail_at = 0)
+{
+    if (!available()) {
+        call();
+        return {};
+    }
+    AllocScope scope(fail_at);
+    call();
+    scope.stop();
+    return scope.calls();
+}
+
 // The blocks handed to free by `calls`, in order; a call that is not a free
 // stands as nullptr, so that comparing with the blocks expected to be freed
 // also shows any other call.
@@ -71,3 +88,11 @@ inline std::vector<void *> freed(const std::vector<Call> &calls)
 }
 
 } // namespace probe
+
+// In a GoogleTest test about nothing but the allocator's calls: skips it,
+// saying why, where the allocator cannot be observed.
+#define REQUIRE_PROBE()                                                        \
+    do {                                                                       \
+        if (!probe::available())                                               \
+            GTEST_SKIP() << probe::unavailable_reason();                       \
+    } while (0)
