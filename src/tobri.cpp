@@ -26,11 +26,19 @@ const char *shown(const char *s)
     return s ? s : "(null)";
 }
 
+// The calling thread's character classes, as isspace() reads them: glibc's
+// table, valid for indices -128..255. Looked up once per call, it spares a
+// function call per byte tested.
+const unsigned short *char_classes()
+{
+    return *__ctype_b_loc();
+}
+
 // The library's whitespace test: isspace() of the byte taken as a signed
 // char, in the calling thread's locale. glibc classifies -128..-1 as well.
-bool is_space(char c)
+bool is_space(const unsigned short *classes, char c)
 {
-    return isspace(static_cast<signed char>(c)) != 0;
+    return (classes[static_cast<signed char>(c)] & _ISspace) != 0;
 }
 
 // a + b + extra, or false when that does not fit size_t.
@@ -45,10 +53,31 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
 const char *skip_separation(const char *match, const char *delim, size_t len)
 {
     const char *pos = match + len;
+    if (len == 1) {
+        while (*pos == *delim)
+            ++pos;
+        return pos;
+    }
     while (strncmp(pos, delim, len) == 0)
         pos += len;
     return pos;
 }
+
+// The first occurrence of delim at or after pos, or end (the input's
+// terminator) when there is none. A one-byte delimiter is found by a
+// bounded memchr: the terminator is known by then.
+const char *next_occurrence(const char *pos, const char *end, const char *delim,
+                            size_t len)
+{
+    const void *match =
+        len == 1 ? memchr(pos, *delim, size_t(end - pos)) : strstr(pos, delim);
+    return match ? static_cast<const char *>(match) : end;
+}
+
+// Occurrences that the counting pass remembers for the filling pass, so
+// that short inputs (command lines) are searched only once: 4 KiB of stack
+// on x86-64.
+constexpr size_t remembered_max = 512;
 
 } // namespace
 
@@ -174,8 +203,14 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
 {
     if (!s)
         return nullptr;
-    for (size_t len = strlen(s); len > 0 && is_space(s[len - 1]); --len)
-        s[len - 1] = '\0';
+    size_t len = strlen(s);
+    if (len == 0)
+        return s;
+    const unsigned short *classes = char_classes();
+    size_t keep = len;
+    while (keep > 0 && is_space(classes, s[keep - 1]))
+        --keep;
+    memset(s + keep, 0, len - keep);
     return s;
 }
 
@@ -188,11 +223,32 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     size_t delim_len = strlen(delim);
 
     // Counting pass: the number of separations, K, sizes the array
-    // exactly at K + 1 pieces plus the closing NULL.
+    // exactly at K + 1 pieces plus the closing NULL. It also finds the
+    // terminator and remembers where the first occurrences stand.
+    const char *remembered[remembered_max];
     size_t separations = 0;
-    for (const char *pos = s, *match; (match = strstr(pos, delim));
-         pos = skip_separation(match, delim, delim_len))
+    const char *pos = s;
+    const char *end;
+    for (;;) {
+        const char *match;
+        if (delim_len == 1) {
+            match = strchrnul(pos, *delim);
+            if (!*match) {
+                end = match;
+                break;
+            }
+        } else {
+            match = strstr(pos, delim);
+            if (!match) {
+                end = pos + strlen(pos);
+                break;
+            }
+        }
+        if (separations < remembered_max)
+            remembered[separations] = match;
         ++separations;
+        pos = skip_separation(match, delim, delim_len);
+    }
 
     size_t slots;
     size_t bytes;
@@ -202,22 +258,27 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     char **vector = static_cast<char **>(malloc(bytes));
     if (!vector)
         return nullptr;
-    memset(vector, 0, bytes);
 
-    // Filling pass: the same walk, one block per piece.
-    const char *pos = s;
+    // Filling pass: the same walk, one block per piece. Until a piece is
+    // stored its slot is not read, so the slot of a failing piece is the
+    // only one that needs its NULL for strfreev.
+    pos = s;
     for (size_t i = 0; i <= separations; ++i) {
-        const char *match = i < separations ? strstr(pos, delim) : nullptr;
-        size_t len = match ? size_t(match - pos) : strlen(pos);
+        const char *match = i == separations ? end
+                            : i < remembered_max
+                                ? remembered[i]
+                                : next_occurrence(pos, end, delim, delim_len);
+        size_t len = size_t(match - pos);
         char *piece = static_cast<char *>(malloc(len + 1));
         if (!piece) {
+            vector[i] = nullptr;
             strfreev(vector);
             return nullptr;
         }
         memcpy(piece, pos, len);
         piece[len] = '\0';
         vector[i] = piece;
-        if (match)
+        if (i < separations)
             pos = skip_separation(match, delim, delim_len);
     }
     vector[separations + 1] = nullptr;
@@ -242,7 +303,8 @@ extern "C" TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc)
     *argc = 0;
     if (!line)
         return nullptr;
-    while (is_space(*line))
+    const unsigned short *classes = char_classes();
+    while (is_space(classes, *line))
         ++line;
     char **argv = strsplit(line, " ");
     if (!argv)
