@@ -6,10 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,23 @@ using workload::Delim;
 std::string case_name(const std::string &base, size_t n)
 {
     return base + "/" + std::to_string(n);
+}
+
+// The cases in the order of registration, for the ratio table.
+std::vector<std::string> &case_order()
+{
+    static std::vector<std::string> order;
+    return order;
+}
+
+// Registers BASE/IMPL.
+template <typename Run>
+void add(const std::string &base, const char *impl, Run run)
+{
+    auto &order = case_order();
+    if (std::find(order.begin(), order.end(), base) == order.end())
+        order.push_back(base);
+    benchmark::RegisterBenchmark((base + "/" + impl).c_str(), run);
 }
 
 /* ---- strsplit ------------------------------------------------------------ */
@@ -62,26 +81,23 @@ void register_split()
                 return *input;
             };
             const char *delim = workload::delim_text(kind);
-            benchmark::RegisterBenchmark(
-                (base + "/tobri").c_str(), [get, delim](benchmark::State &s) {
-                    split_case(s, get(), delim, strsplit, strfreev);
-                });
+            add(base, "tobri", [get, delim](benchmark::State &s) {
+                split_case(s, get(), delim, strsplit, strfreev);
+            });
 #ifdef TOBRI_BENCH_GLIB
-            benchmark::RegisterBenchmark(
-                (base + "/glib").c_str(), [get, delim](benchmark::State &s) {
-                    split_case(
-                        s, get(), delim,
-                        [](const char *in, const char *d) {
-                            return g_strsplit(in, d, -1);
-                        },
-                        g_strfreev);
-                });
+            add(base, "glib", [get, delim](benchmark::State &s) {
+                split_case(
+                    s, get(), delim,
+                    [](const char *in, const char *d) {
+                        return g_strsplit(in, d, -1);
+                    },
+                    g_strfreev);
+            });
 #endif
-            benchmark::RegisterBenchmark(
-                (base + "/floor").c_str(), [get, delim](benchmark::State &s) {
-                    split_case(s, get(), delim, workload::floor_split,
-                               workload::floor_free);
-                });
+            add(base, "floor", [get, delim](benchmark::State &s) {
+                split_case(s, get(), delim, workload::floor_split,
+                           workload::floor_free);
+            });
         }
     }
 }
@@ -95,24 +111,22 @@ void register_cmdline()
     for (size_t size : {size_t(80), size_t(4096)}) {
         std::string base = case_name("cmdline", size);
         auto line = std::make_shared<std::string>(workload::command_line(size));
-        benchmark::RegisterBenchmark(
-            (base + "/tobri").c_str(), [line](benchmark::State &state) {
-                for (auto _ : state) {
-                    int argc = 0;
-                    char **argv = create_cmdline_args(line->c_str(), &argc);
-                    benchmark::DoNotOptimize(argc);
-                    strfreev(argv);
-                }
-            });
+        add(base, "tobri", [line](benchmark::State &state) {
+            for (auto _ : state) {
+                int argc = 0;
+                char **argv = create_cmdline_args(line->c_str(), &argc);
+                benchmark::DoNotOptimize(argc);
+                strfreev(argv);
+            }
+        });
 #ifdef TOBRI_BENCH_GLIB
-        benchmark::RegisterBenchmark(
-            (base + "/glib").c_str(), [line](benchmark::State &state) {
-                for (auto _ : state) {
-                    char **argv = g_strsplit(line->c_str(), " ", -1);
-                    benchmark::DoNotOptimize(argv);
-                    g_strfreev(argv);
-                }
-            });
+        add(base, "glib", [line](benchmark::State &state) {
+            for (auto _ : state) {
+                char **argv = g_strsplit(line->c_str(), " ", -1);
+                benchmark::DoNotOptimize(argv);
+                g_strfreev(argv);
+            }
+        });
 #endif
     }
 }
@@ -136,39 +150,36 @@ void register_concat()
         std::string base = case_name("strconcat", n);
         auto a = letters(n, 'a');
         auto b = letters(n, 'A');
-        benchmark::RegisterBenchmark(
-            (base + "/tobri").c_str(), [a, b](benchmark::State &state) {
-                for (auto _ : state) {
-                    char *out = strconcat(a->c_str(), b->c_str());
-                    benchmark::DoNotOptimize(out);
-                    mfree(out);
-                }
-            });
+        add(base, "tobri", [a, b](benchmark::State &state) {
+            for (auto _ : state) {
+                char *out = strconcat(a->c_str(), b->c_str());
+                benchmark::DoNotOptimize(out);
+                mfree(out);
+            }
+        });
 #ifdef TOBRI_BENCH_GLIB
-        benchmark::RegisterBenchmark(
-            (base + "/glib").c_str(), [a, b](benchmark::State &state) {
-                for (auto _ : state) {
-                    char *out = g_strconcat(a->c_str(), b->c_str(), nullptr);
-                    benchmark::DoNotOptimize(out);
-                    g_free(out);
-                }
-            });
+        add(base, "glib", [a, b](benchmark::State &state) {
+            for (auto _ : state) {
+                char *out = g_strconcat(a->c_str(), b->c_str(), nullptr);
+                benchmark::DoNotOptimize(out);
+                g_free(out);
+            }
+        });
 #endif
-        benchmark::RegisterBenchmark(
-            (base + "/floor").c_str(), [a, b](benchmark::State &state) {
-                for (auto _ : state) {
-                    const char *x = a->c_str();
-                    const char *y = b->c_str();
-                    size_t x_len = strlen(x);
-                    size_t y_len = strlen(y);
-                    auto *out = static_cast<char *>(malloc(x_len + y_len + 1));
-                    memcpy(out, x, x_len);
-                    memcpy(out + x_len, y, y_len);
-                    out[x_len + y_len] = '\0';
-                    benchmark::DoNotOptimize(out);
-                    free(out);
-                }
-            });
+        add(base, "floor", [a, b](benchmark::State &state) {
+            for (auto _ : state) {
+                const char *x = a->c_str();
+                const char *y = b->c_str();
+                size_t x_len = strlen(x);
+                size_t y_len = strlen(y);
+                auto *out = static_cast<char *>(malloc(x_len + y_len + 1));
+                memcpy(out, x, x_len);
+                memcpy(out + x_len, y, y_len);
+                out[x_len + y_len] = '\0';
+                benchmark::DoNotOptimize(out);
+                free(out);
+            }
+        });
     }
 }
 
@@ -185,30 +196,28 @@ void register_join()
             memcpy(first, a->c_str(), a->size() + 1);
             return first;
         };
-        benchmark::RegisterBenchmark(
-            (base + "/tobri").c_str(), [fresh, b](benchmark::State &state) {
-                for (auto _ : state) {
-                    char *out = strjoin(fresh(), b->c_str());
-                    benchmark::DoNotOptimize(out);
-                    mfree(out);
-                }
-            });
-        benchmark::RegisterBenchmark(
-            (base + "/floor").c_str(), [fresh, b](benchmark::State &state) {
-                for (auto _ : state) {
-                    char *first = fresh();
-                    const char *second = b->c_str();
-                    size_t first_len = strlen(first);
-                    size_t second_len = strlen(second);
-                    auto *out = static_cast<char *>(
-                        realloc(first, first_len + second_len + 2));
-                    out[first_len] = ' ';
-                    memcpy(out + first_len + 1, second, second_len);
-                    out[first_len + 1 + second_len] = '\0';
-                    benchmark::DoNotOptimize(out);
-                    free(out);
-                }
-            });
+        add(base, "tobri", [fresh, b](benchmark::State &state) {
+            for (auto _ : state) {
+                char *out = strjoin(fresh(), b->c_str());
+                benchmark::DoNotOptimize(out);
+                mfree(out);
+            }
+        });
+        add(base, "floor", [fresh, b](benchmark::State &state) {
+            for (auto _ : state) {
+                char *first = fresh();
+                const char *second = b->c_str();
+                size_t first_len = strlen(first);
+                size_t second_len = strlen(second);
+                auto *out = static_cast<char *>(
+                    realloc(first, first_len + second_len + 2));
+                out[first_len] = ' ';
+                memcpy(out + first_len + 1, second, second_len);
+                out[first_len + 1 + second_len] = '\0';
+                benchmark::DoNotOptimize(out);
+                free(out);
+            }
+        });
     }
 }
 
@@ -228,14 +237,12 @@ void register_chomp()
             benchmark::DoNotOptimize(chomp(buffer.data()));
         }
     };
-    benchmark::RegisterBenchmark(
-        "strchomp/4096/tobri",
+    add("strchomp/4096", "tobri",
         [chomp_case](benchmark::State &state) { chomp_case(state, strchomp); });
 #ifdef TOBRI_BENCH_GLIB
-    benchmark::RegisterBenchmark("strchomp/4096/glib",
-                                 [chomp_case](benchmark::State &state) {
-                                     chomp_case(state, g_strchomp);
-                                 });
+    add("strchomp/4096", "glib", [chomp_case](benchmark::State &state) {
+        chomp_case(state, g_strchomp);
+    });
 #endif
 }
 
@@ -323,61 +330,45 @@ void find_case(benchmark::State &state, List list, Find find)
 void register_list()
 {
     const size_t n = items().size();
-    benchmark::RegisterBenchmark(
-        case_name("dlist_prepend", n).append("/tobri").c_str(),
-        [n](benchmark::State &s) {
-            build_case(s, n, tobri_prepended, release);
+    add(case_name("dlist_prepend", n), "tobri", [n](benchmark::State &s) {
+        build_case(s, n, tobri_prepended, release);
+    });
+    add(case_name("dlist_find", n), "tobri", [n](benchmark::State &s) {
+        dlist *list = tobri_prepended(n);
+        find_case(s, list, dlist_find);
+        release(list);
+    });
+    add(case_name("dlist_find_custom", n), "tobri", [n](benchmark::State &s) {
+        dlist *list = tobri_prepended(n);
+        find_case(s, list, [](dlist *l, const void *value) {
+            return dlist_find_custom(l, value, differs);
         });
-    benchmark::RegisterBenchmark(
-        case_name("dlist_find", n).append("/tobri").c_str(),
-        [n](benchmark::State &s) {
-            dlist *list = tobri_prepended(n);
-            find_case(s, list, dlist_find);
-            release(list);
-        });
-    benchmark::RegisterBenchmark(
-        case_name("dlist_find_custom", n).append("/tobri").c_str(),
-        [n](benchmark::State &s) {
-            dlist *list = tobri_prepended(n);
-            find_case(s, list, [](dlist *l, const void *value) {
-                return dlist_find_custom(l, value, differs);
-            });
-            release(list);
-        });
+        release(list);
+    });
     for (size_t m : {size_t(1000), size_t(10000)})
-        benchmark::RegisterBenchmark(
-            case_name("dlist_append", m).append("/tobri").c_str(),
-            [m](benchmark::State &s) {
-                build_case(s, m, tobri_appended, release);
-            });
+        add(case_name("dlist_append", m), "tobri", [m](benchmark::State &s) {
+            build_case(s, m, tobri_appended, release);
+        });
 #ifdef TOBRI_BENCH_GLIB
-    benchmark::RegisterBenchmark(
-        case_name("dlist_prepend", n).append("/glib").c_str(),
-        [n](benchmark::State &s) {
-            build_case(s, n, glib_prepended, g_slist_free);
+    add(case_name("dlist_prepend", n), "glib", [n](benchmark::State &s) {
+        build_case(s, n, glib_prepended, g_slist_free);
+    });
+    add(case_name("dlist_find", n), "glib", [n](benchmark::State &s) {
+        GSList *list = glib_prepended(n);
+        find_case(s, list, g_slist_find);
+        g_slist_free(list);
+    });
+    add(case_name("dlist_find_custom", n), "glib", [n](benchmark::State &s) {
+        GSList *list = glib_prepended(n);
+        find_case(s, list, [](GSList *l, const void *value) {
+            return g_slist_find_custom(l, value, differs);
         });
-    benchmark::RegisterBenchmark(
-        case_name("dlist_find", n).append("/glib").c_str(),
-        [n](benchmark::State &s) {
-            GSList *list = glib_prepended(n);
-            find_case(s, list, g_slist_find);
-            g_slist_free(list);
-        });
-    benchmark::RegisterBenchmark(
-        case_name("dlist_find_custom", n).append("/glib").c_str(),
-        [n](benchmark::State &s) {
-            GSList *list = glib_prepended(n);
-            find_case(s, list, [](GSList *l, const void *value) {
-                return g_slist_find_custom(l, value, differs);
-            });
-            g_slist_free(list);
-        });
+        g_slist_free(list);
+    });
     for (size_t m : {size_t(1000), size_t(10000)})
-        benchmark::RegisterBenchmark(
-            case_name("dlist_append", m).append("/glib").c_str(),
-            [m](benchmark::State &s) {
-                build_case(s, m, glib_appended, g_slist_free);
-            });
+        add(case_name("dlist_append", m), "glib", [m](benchmark::State &s) {
+            build_case(s, m, glib_appended, g_slist_free);
+        });
 #endif
 }
 
@@ -419,8 +410,6 @@ class RatioReporter : public benchmark::ConsoleReporter
             size_t cut = name.rfind('/');
             std::string impl = name.substr(cut + 1);
             std::string base = name.substr(0, cut);
-            if (medians_.find(base) == medians_.end())
-                order_.push_back(base);
             medians_[base][impl] = run.GetAdjustedRealTime();
             auto bytes = run.counters.find("bytes_per_second");
             if (bytes != run.counters.end())
@@ -442,8 +431,11 @@ class RatioReporter : public benchmark::ConsoleReporter
         printf("\nRatios of medians (lower is faster; target in brackets)\n");
         printf("%-28s %-20s %-20s\n", "case", "tobri/glib", "tobri/floor");
         int misses = 0;
-        for (const std::string &base : order_) {
-            const auto &m = medians_.at(base);
+        for (const std::string &base : case_order()) {
+            auto found = medians_.find(base);
+            if (found == medians_.end())
+                continue;
+            const auto &m = found->second;
             printf("%-28s", base.c_str());
             for (const char *ref : {"glib", "floor"}) {
                 auto own = m.find("tobri");
@@ -499,7 +491,6 @@ class RatioReporter : public benchmark::ConsoleReporter
     }
 
     std::string throughput_file_;
-    std::vector<std::string> order_;
     std::map<std::string, std::map<std::string, double>> medians_;
     std::map<std::string, std::map<std::string, double>> throughput_;
 };
@@ -519,6 +510,12 @@ int main(int argc, char **argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
+
+    // Every case reuses the heap that the one before left: no block goes to
+    // mmap and the heap is never given back, so that no case pays for page
+    // faults that another caused, whatever the order of the runs.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
     register_split();
     register_cmdline();

@@ -85,16 +85,21 @@ inline std::string command_line(size_t size)
 
 // The floor of a split: one counting scan, one cutting scan, the array and
 // one block per piece, and the copies. It walks exactly as the library must
-// (whole-delimiter matches, runs separate like one), with the fastest plain
-// search for each pass and no bookkeeping beyond the count.
-inline const char *skip_run(const char *pos, const char *delim, size_t len)
+// (whole-delimiter matches, runs separate like one) and finds candidates by
+// the delimiter's first byte, the quickest plain search known here; it
+// keeps nothing between the scans but the count and the terminator.
+inline bool floor_begins(const char *pos, const char *delim, size_t len)
 {
-    if (len == 1) {
-        while (*pos == *delim)
-            ++pos;
-        return pos;
+    for (size_t i = 0; i < len; ++i) {
+        if (pos[i] != delim[i])
+            return false;
     }
-    while (strncmp(pos, delim, len) == 0)
+    return true;
+}
+
+inline const char *floor_skip(const char *pos, const char *delim, size_t len)
+{
+    while (*pos == *delim && floor_begins(pos + 1, delim + 1, len - 1))
         pos += len;
     return pos;
 }
@@ -105,32 +110,36 @@ __attribute__((noinline)) inline char **floor_split(const char *s,
     size_t len = strlen(delim);
     size_t count = 0;
     const char *pos = s;
-    const char *end;
     for (;;) {
-        const char *match =
-            len == 1 ? strchrnul(pos, *delim) : strstr(pos, delim);
-        if (!match || !*match) {
-            end = match ? match : pos + strlen(pos);
+        pos = strchrnul(pos, *delim);
+        if (!*pos)
             break;
+        if (floor_begins(pos + 1, delim + 1, len - 1)) {
+            ++count;
+            pos = floor_skip(pos + len, delim, len);
+        } else {
+            ++pos;
         }
-        ++count;
-        pos = skip_run(match + len, delim, len);
     }
+    const char *end = pos;
     auto **vector = static_cast<char **>(malloc((count + 2) * sizeof(char *)));
     pos = s;
     for (size_t i = 0; i <= count; ++i) {
         const char *match = end;
-        if (i < count)
-            match = len == 1 ? static_cast<const char *>(
-                                   memchr(pos, *delim, size_t(end - pos)))
-                             : strstr(pos, delim);
+        if (i < count) {
+            match = pos;
+            do
+                match = static_cast<const char *>(
+                    memchr(match, *delim, size_t(end - match)));
+            while (!floor_begins(match + 1, delim + 1, len - 1) && ++match);
+        }
         size_t n = size_t(match - pos);
         auto *piece = static_cast<char *>(malloc(n + 1));
         memcpy(piece, pos, n);
         piece[n] = '\0';
         vector[i] = piece;
         if (i < count)
-            pos = skip_run(match + len, delim, len);
+            pos = floor_skip(match + len, delim, len);
     }
     vector[count + 1] = nullptr;
     return vector;

@@ -48,30 +48,40 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
            !__builtin_add_overflow(*sum, extra, sum);
 }
 
+// Whether pos begins with the len bytes of delim. The comparison stops at
+// the first difference, so at pos's terminator at the latest.
+bool begins_with(const char *pos, const char *delim, size_t len)
+{
+    for (size_t i = 0; i < len; ++i) {
+        if (pos[i] != delim[i])
+            return false;
+    }
+    return true;
+}
+
 // The first byte after the separation that begins at match: the
 // occurrence itself and every copy of the delimiter right behind it.
 const char *skip_separation(const char *match, const char *delim, size_t len)
 {
     const char *pos = match + len;
-    if (len == 1) {
-        while (*pos == *delim)
-            ++pos;
-        return pos;
-    }
-    while (strncmp(pos, delim, len) == 0)
+    while (begins_with(pos, delim, len))
         pos += len;
     return pos;
 }
 
-// The first occurrence of delim at or after pos, or end (the input's
-// terminator) when there is none. A one-byte delimiter is found by a
-// bounded memchr: the terminator is known by then.
+// The first occurrence of delim at or after pos, before end, the input's
+// terminator; the caller knows that there is one. Candidates are found by
+// their first byte with memchr, which is far quicker than a general
+// substring search over the short distances of most splits.
 const char *next_occurrence(const char *pos, const char *end, const char *delim,
                             size_t len)
 {
-    const void *match =
-        len == 1 ? memchr(pos, *delim, size_t(end - pos)) : strstr(pos, delim);
-    return match ? static_cast<const char *>(match) : end;
+    for (;;) {
+        pos = static_cast<const char *>(memchr(pos, *delim, size_t(end - pos)));
+        if (begins_with(pos + 1, delim + 1, len - 1))
+            return pos;
+        ++pos;
+    }
 }
 
 // Occurrences that the counting pass remembers for the filling pass, so
@@ -207,10 +217,8 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
     if (len == 0)
         return s;
     const unsigned short *classes = char_classes();
-    size_t keep = len;
-    while (keep > 0 && is_space(classes, s[keep - 1]))
-        --keep;
-    memset(s + keep, 0, len - keep);
+    for (; len > 0 && is_space(classes, s[len - 1]); --len)
+        s[len - 1] = '\0';
     return s;
 }
 
@@ -229,25 +237,18 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     size_t separations = 0;
     const char *pos = s;
     const char *end;
-    for (;;) {
-        const char *match;
-        if (delim_len == 1) {
-            match = strchrnul(pos, *delim);
-            if (!*match) {
-                end = match;
-                break;
-            }
-        } else {
-            match = strstr(pos, delim);
-            if (!match) {
-                end = pos + strlen(pos);
-                break;
-            }
+    for (const char *match;; pos = skip_separation(match, delim, delim_len)) {
+        // The first byte of a candidate, or the terminator.
+        match = strchrnul(pos, *delim);
+        while (*match && !begins_with(match + 1, delim + 1, delim_len - 1))
+            match = strchrnul(match + 1, *delim);
+        if (!*match) {
+            end = match;
+            break;
         }
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
-        pos = skip_separation(match, delim, delim_len);
     }
 
     size_t slots;
