@@ -98,6 +98,16 @@ void register_split()
                 split_case(s, get(), delim, workload::floor_split,
                            workload::floor_free);
             });
+            // The counting scan alone: what a second pass costs at least.
+            add(base, "scan", [get, delim](benchmark::State &s) {
+                for (auto _ : s) {
+                    const char *end;
+                    benchmark::DoNotOptimize(
+                        workload::floor_count(get().c_str(), delim, &end));
+                }
+                s.SetBytesProcessed(int64_t(s.iterations()) *
+                                    int64_t(get().size()));
+            });
         }
     }
 }
@@ -429,7 +439,8 @@ class RatioReporter : public benchmark::ConsoleReporter
     void print_table() const
     {
         printf("\nRatios of medians (lower is faster; target in brackets)\n");
-        printf("%-28s %-20s %-20s\n", "case", "tobri/glib", "tobri/floor");
+        printf("%-28s %-20s %-20s %s\n", "case", "tobri/glib", "tobri/floor",
+               "scan/glib");
         int misses = 0;
         for (const std::string &base : case_order()) {
             auto found = medians_.find(base);
@@ -457,6 +468,11 @@ class RatioReporter : public benchmark::ConsoleReporter
                 }
                 printf(" %-20s", cell);
             }
+            // The share of GLib's time that one counting scan takes.
+            auto scan = m.find("scan");
+            auto glib = m.find("glib");
+            if (scan != m.end() && glib != m.end())
+                printf(" %.3f", scan->second / glib->second);
             printf("\n");
         }
         printf("\n%d ratio(s) outside their target\n", misses);

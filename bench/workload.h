@@ -104,8 +104,10 @@ inline const char *floor_skip(const char *pos, const char *delim, size_t len)
     return pos;
 }
 
-__attribute__((noinline)) inline char **floor_split(const char *s,
-                                                    const char *delim)
+// The counting scan alone: the number of separations; *end is set to the
+// terminator.
+__attribute__((noinline)) inline size_t
+floor_count(const char *s, const char *delim, const char **end)
 {
     size_t len = strlen(delim);
     size_t count = 0;
@@ -121,9 +123,18 @@ __attribute__((noinline)) inline char **floor_split(const char *s,
             ++pos;
         }
     }
-    const char *end = pos;
+    *end = pos;
+    return count;
+}
+
+__attribute__((noinline)) inline char **floor_split(const char *s,
+                                                    const char *delim)
+{
+    size_t len = strlen(delim);
+    const char *end;
+    size_t count = floor_count(s, delim, &end);
     auto **vector = static_cast<char **>(malloc((count + 2) * sizeof(char *)));
-    pos = s;
+    const char *pos = s;
     for (size_t i = 0; i <= count; ++i) {
         const char *match = end;
         if (i < count) {
