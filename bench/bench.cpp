@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -280,105 +281,76 @@ void release(dlist *list)
     }
 }
 
-template <typename Build, typename Release>
-void build_case(benchmark::State &state, size_t n, Build build, Release drop)
+// One implementation's list operations, so that both run the same cases.
+template <typename Node>
+struct ListOps {
+    Node *(*prepend)(Node *, void *);
+    Node *(*append)(Node *, void *);
+    Node *(*find)(Node *, const void *);
+    Node *(*find_custom)(Node *, const void *,
+                         int (*)(const void *, const void *));
+    void (*release)(Node *);
+};
+
+// Building is timed, releasing is not.
+template <typename Node>
+void build_case(benchmark::State &state, const ListOps<Node> &ops, size_t n,
+                bool at_end)
 {
     for (auto _ : state) {
-        auto list = build(n);
+        Node *list = nullptr;
+        for (size_t i = 0; i < n; ++i)
+            list = at_end ? ops.append(list, &items()[i])
+                          : ops.prepend(list, &items()[i]);
         benchmark::DoNotOptimize(list);
         state.PauseTiming();
-        drop(list);
+        ops.release(list);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
-dlist *tobri_prepended(size_t n)
+// Both searches walk a prepended list of every item to its end.
+template <typename Node, typename Find>
+void find_case(benchmark::State &state, const ListOps<Node> &ops, Find find)
 {
-    dlist *list = nullptr;
-    for (size_t i = 0; i < n; ++i)
-        list = dlist_prepend(list, &items()[i]);
-    return list;
-}
-
-dlist *tobri_appended(size_t n)
-{
-    dlist *list = nullptr;
-    for (size_t i = 0; i < n; ++i)
-        list = dlist_append(list, &items()[i]);
-    return list;
-}
-
-#ifdef TOBRI_BENCH_GLIB
-GSList *glib_prepended(size_t n)
-{
-    GSList *list = nullptr;
-    for (size_t i = 0; i < n; ++i)
-        list = g_slist_prepend(list, &items()[i]);
-    return list;
-}
-
-GSList *glib_appended(size_t n)
-{
-    GSList *list = nullptr;
-    for (size_t i = 0; i < n; ++i)
-        list = g_slist_append(list, &items()[i]);
-    return list;
-}
-#endif
-
-template <typename List, typename Find>
-void find_case(benchmark::State &state, List list, Find find)
-{
+    Node *list = nullptr;
+    for (int &item : items())
+        list = ops.prepend(list, &item);
     int absent = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(find(list, &absent));
     state.SetItemsProcessed(int64_t(state.iterations()) *
                             int64_t(items().size()));
+    ops.release(list);
 }
 
-void register_list()
+template <typename Node>
+void register_list(const char *impl, const ListOps<Node> &ops)
 {
     const size_t n = items().size();
-    add(case_name("dlist_prepend", n), "tobri", [n](benchmark::State &s) {
-        build_case(s, n, tobri_prepended, release);
-    });
-    add(case_name("dlist_find", n), "tobri", [n](benchmark::State &s) {
-        dlist *list = tobri_prepended(n);
-        find_case(s, list, dlist_find);
-        release(list);
-    });
-    add(case_name("dlist_find_custom", n), "tobri", [n](benchmark::State &s) {
-        dlist *list = tobri_prepended(n);
-        find_case(s, list, [](dlist *l, const void *value) {
-            return dlist_find_custom(l, value, differs);
+    add(case_name("dlist_prepend", n), impl,
+        [ops, n](benchmark::State &s) { build_case(s, ops, n, false); });
+    add(case_name("dlist_find", n), impl,
+        [ops](benchmark::State &s) { find_case(s, ops, ops.find); });
+    add(case_name("dlist_find_custom", n), impl, [ops](benchmark::State &s) {
+        find_case(s, ops, [&ops](Node *list, const void *value) {
+            return ops.find_custom(list, value, differs);
         });
-        release(list);
     });
     for (size_t m : {size_t(1000), size_t(10000)})
-        add(case_name("dlist_append", m), "tobri", [m](benchmark::State &s) {
-            build_case(s, m, tobri_appended, release);
-        });
+        add(case_name("dlist_append", m), impl,
+            [ops, m](benchmark::State &s) { build_case(s, ops, m, true); });
+}
+
+void register_lists()
+{
+    register_list<dlist>("tobri", {dlist_prepend, dlist_append, dlist_find,
+                                   dlist_find_custom, release});
 #ifdef TOBRI_BENCH_GLIB
-    add(case_name("dlist_prepend", n), "glib", [n](benchmark::State &s) {
-        build_case(s, n, glib_prepended, g_slist_free);
-    });
-    add(case_name("dlist_find", n), "glib", [n](benchmark::State &s) {
-        GSList *list = glib_prepended(n);
-        find_case(s, list, g_slist_find);
-        g_slist_free(list);
-    });
-    add(case_name("dlist_find_custom", n), "glib", [n](benchmark::State &s) {
-        GSList *list = glib_prepended(n);
-        find_case(s, list, [](GSList *l, const void *value) {
-            return g_slist_find_custom(l, value, differs);
-        });
-        g_slist_free(list);
-    });
-    for (size_t m : {size_t(1000), size_t(10000)})
-        add(case_name("dlist_append", m), "glib", [m](benchmark::State &s) {
-            build_case(s, m, glib_appended, g_slist_free);
-        });
+    register_list<GSList>("glib",
+                          {g_slist_prepend, g_slist_append, g_slist_find,
+                           g_slist_find_custom, g_slist_free});
 #endif
 }
 
@@ -405,8 +377,11 @@ double target(const std::string &name, const std::string &reference)
 class RatioReporter : public benchmark::ConsoleReporter
 {
   public:
+    // Colours only on a terminal: a reporter of our own does not follow
+    // --benchmark_color.
     explicit RatioReporter(std::string throughput_file)
-        : throughput_file_(std::move(throughput_file))
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
+          throughput_file_(std::move(throughput_file))
     {
     }
 
@@ -538,7 +513,7 @@ int main(int argc, char **argv)
     register_concat();
     register_join();
     register_chomp();
-    register_list();
+    register_lists();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
