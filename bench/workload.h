@@ -55,7 +55,7 @@ inline std::string split_input(size_t piece, Delim kind)
     return out;
 }
 
-// A command line of `size` bytes: words of 1 to 12 bytes at single spaces,
+// A command line of `size` bytes: words of 1 to 20 bytes at single spaces,
 // the shape of a program name followed by options and file names.
 inline std::string command_line(size_t size)
 {
