@@ -101,14 +101,14 @@ void register_split()
             });
             // The counting scan alone: what a second pass costs at least.
             add(base, "scan", [get, delim](benchmark::State &s) {
-                const std::string &input = get();
+                const std::string &text = get();
                 for (auto _ : s) {
                     const char *end;
                     benchmark::DoNotOptimize(
-                        workload::floor_count(input.c_str(), delim, &end));
+                        workload::floor_count(text.c_str(), delim, &end));
                 }
                 s.SetBytesProcessed(int64_t(s.iterations()) *
-                                    int64_t(input.size()));
+                                    int64_t(text.size()));
             });
         }
     }
