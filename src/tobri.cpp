@@ -26,11 +26,19 @@ const char *shown(const char *s)
     return s ? s : "(null)";
 }
 
+// The calling thread's character classes, as isspace() reads them: glibc's
+// table, valid for indices -128..255. Looked up once per call, it spares a
+// function call per byte tested.
+const unsigned short *char_classes()
+{
+    return *__ctype_b_loc();
+}
+
 // The library's whitespace test: isspace() of the byte taken as a signed
 // char, in the calling thread's locale. glibc classifies -128..-1 as well.
-bool is_space(char c)
+bool is_space(const unsigned short *classes, char c)
 {
-    return isspace(static_cast<signed char>(c)) != 0;
+    return (classes[static_cast<signed char>(c)] & _ISspace) != 0;
 }
 
 // a + b + extra, or false when that does not fit size_t.
@@ -40,15 +48,46 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
            !__builtin_add_overflow(*sum, extra, sum);
 }
 
+// Whether pos begins with the len bytes of delim. The comparison stops at
+// the first difference, so at pos's terminator at the latest.
+bool begins_with(const char *pos, const char *delim, size_t len)
+{
+    for (size_t i = 0; i < len; ++i) {
+        if (pos[i] != delim[i])
+            return false;
+    }
+    return true;
+}
+
 // The first byte after the separation that begins at match: the
 // occurrence itself and every copy of the delimiter right behind it.
 const char *skip_separation(const char *match, const char *delim, size_t len)
 {
     const char *pos = match + len;
-    while (strncmp(pos, delim, len) == 0)
+    while (begins_with(pos, delim, len))
         pos += len;
     return pos;
 }
+
+// The first occurrence of delim at or after pos, before end, the input's
+// terminator; the caller knows that there is one. Candidates are found by
+// their first byte with memchr, which is far quicker than a general
+// substring search over the short distances of most splits.
+const char *next_occurrence(const char *pos, const char *end, const char *delim,
+                            size_t len)
+{
+    for (;;) {
+        pos = static_cast<const char *>(memchr(pos, *delim, size_t(end - pos)));
+        if (begins_with(pos + 1, delim + 1, len - 1))
+            return pos;
+        ++pos;
+    }
+}
+
+// Occurrences that the counting pass remembers for the filling pass, so
+// that short inputs (command lines) are searched only once: 4 KiB of stack
+// on x86-64.
+constexpr size_t remembered_max = 512;
 
 } // namespace
 
@@ -174,7 +213,11 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
 {
     if (!s)
         return nullptr;
-    for (size_t len = strlen(s); len > 0 && is_space(s[len - 1]); --len)
+    size_t len = strlen(s);
+    if (len == 0)
+        return s;
+    const unsigned short *classes = char_classes();
+    for (; len > 0 && is_space(classes, s[len - 1]); --len)
         s[len - 1] = '\0';
     return s;
 }
@@ -188,11 +231,25 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     size_t delim_len = strlen(delim);
 
     // Counting pass: the number of separations, K, sizes the array
-    // exactly at K + 1 pieces plus the closing NULL.
+    // exactly at K + 1 pieces plus the closing NULL. It also finds the
+    // terminator and remembers where the first occurrences stand.
+    const char *remembered[remembered_max];
     size_t separations = 0;
-    for (const char *pos = s, *match; (match = strstr(pos, delim));
-         pos = skip_separation(match, delim, delim_len))
+    const char *pos = s;
+    const char *end;
+    for (const char *match;; pos = skip_separation(match, delim, delim_len)) {
+        // The first byte of a candidate, or the terminator.
+        match = strchrnul(pos, *delim);
+        while (*match && !begins_with(match + 1, delim + 1, delim_len - 1))
+            match = strchrnul(match + 1, *delim);
+        if (!*match) {
+            end = match;
+            break;
+        }
+        if (separations < remembered_max)
+            remembered[separations] = match;
         ++separations;
+    }
 
     size_t slots;
     size_t bytes;
@@ -202,16 +259,19 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     char **vector = static_cast<char **>(malloc(bytes));
     if (!vector)
         return nullptr;
-    // No memset of the whole array here: the compiler folds malloc and a
-    // memset to zero into one calloc, and the array must come from malloc.
-    // Each slot is written before anything reads it instead; the slot of
-    // a piece that cannot be had is the NULL that ends strfreev's walk.
+    // No memset of the array: the compiler folds malloc and a memset to
+    // zero into one calloc, and the array must come from malloc.
 
-    // Filling pass: the same walk, one block per piece.
-    const char *pos = s;
+    // Filling pass: the same walk, one block per piece. Until a piece is
+    // stored its slot is not read, so the slot of a failing piece is the
+    // only one that needs its NULL for strfreev.
+    pos = s;
     for (size_t i = 0; i <= separations; ++i) {
-        const char *match = i < separations ? strstr(pos, delim) : nullptr;
-        size_t len = match ? size_t(match - pos) : strlen(pos);
+        const char *match = i == separations ? end
+                            : i < remembered_max
+                                ? remembered[i]
+                                : next_occurrence(pos, end, delim, delim_len);
+        size_t len = size_t(match - pos);
         char *piece = static_cast<char *>(malloc(len + 1));
         if (!piece) {
             vector[i] = nullptr;
@@ -221,7 +281,7 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
         memcpy(piece, pos, len);
         piece[len] = '\0';
         vector[i] = piece;
-        if (match)
+        if (i < separations)
             pos = skip_separation(match, delim, delim_len);
     }
     vector[separations + 1] = nullptr;
@@ -246,7 +306,8 @@ extern "C" TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc)
     *argc = 0;
     if (!line)
         return nullptr;
-    while (is_space(*line))
+    const unsigned short *classes = char_classes();
+    while (is_space(classes, *line))
         ++line;
     char **argv = strsplit(line, " ");
     if (!argv)
