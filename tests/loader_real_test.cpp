@@ -5,6 +5,7 @@
 // directory, so that the loader's own search finds the fixture by its bare
 // name; cases that need it unset unset it themselves.
 #include "support/env_guard.h"
+#include "support/progress_lines.h"
 #include "support/stderr_capture.h"
 #include "support/test_name.h"
 #include "tobri.h"
@@ -21,24 +22,6 @@
 
 namespace
 {
-
-std::string line1(const std::string &name, const std::string &value)
-{
-    return "INFO - tobri searching for plugin " + name +
-           " in LD_LIBRARY_PATH: " + value + "\n";
-}
-
-std::string line2(const std::string &name, const std::string &value)
-{
-    return "Error loading plugin " + name + " from " + value +
-           ", trying default path\n";
-}
-
-std::string line3(const std::string &name)
-{
-    return "INFO - tobri searching for plugin " + name +
-           " in /usr/lib/plugins\n";
-}
 
 std::string search_path()
 {

@@ -1,6 +1,7 @@
 // module_open, module_symbol and module_close against a scripted loader:
 // the exact attempts, paths, flags and progress lines.
 #include "support/env_guard.h"
+#include "support/progress_lines.h"
 #include "support/scripted_dl.h"
 #include "support/stderr_capture.h"
 #include "support/test_name.h"
@@ -19,24 +20,6 @@ namespace
 {
 
 using scripted_dl::fake_handle;
-
-std::string line1(const std::string &name, const std::string &value)
-{
-    return "INFO - tobri searching for plugin " + name +
-           " in LD_LIBRARY_PATH: " + value + "\n";
-}
-
-std::string line2(const std::string &name, const std::string &value)
-{
-    return "Error loading plugin " + name + " from " + value +
-           ", trying default path\n";
-}
-
-std::string line3(const std::string &name)
-{
-    return "INFO - tobri searching for plugin " + name +
-           " in /usr/lib/plugins\n";
-}
 
 struct OpenCase {
     const char *label;

@@ -1,0 +1,25 @@
+// The three progress lines that module_open writes, exactly.
+#pragma once
+
+#include <string>
+
+// Before the first attempt, when LD_LIBRARY_PATH is set.
+inline std::string line1(const std::string &name, const std::string &value)
+{
+    return "INFO - tobri searching for plugin " + name +
+           " in LD_LIBRARY_PATH: " + value + "\n";
+}
+
+// After a failed first attempt, when LD_LIBRARY_PATH is set.
+inline std::string line2(const std::string &name, const std::string &value)
+{
+    return "Error loading plugin " + name + " from " + value +
+           ", trying default path\n";
+}
+
+// After a failed first attempt, always.
+inline std::string line3(const std::string &name)
+{
+    return "INFO - tobri searching for plugin " + name +
+           " in /usr/lib/plugins\n";
+}
