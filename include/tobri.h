@@ -70,7 +70,7 @@ TOBRI_EXTERN void mfree(void *ptr);
 /* Opens a plugin module with dlopen(name, flags). If that fails, tries once
  * more with "/usr/lib/plugins/" followed by name, with the same flags.
  * Returns the loader's handle, or NULL when neither attempt opened it;
- * dlerror() then describes the last attempt.
+ * dlerror() then describes the last attempt made.
  *
  * Writes progress lines to stderr: when LD_LIBRARY_PATH is set,
  *   "INFO - tobri searching for plugin NAME in LD_LIBRARY_PATH: VALUE"
