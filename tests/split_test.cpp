@@ -116,6 +116,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, Split, testing::ValuesIn(split_cases),
                              return std::string(c.param.name);
                          });
 
+std::string repeated(const std::string &unit, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += unit;
+    return out;
+}
+
+// Inputs with more separations than the counting pass remembers (a few
+// hundred), so that the filling pass has to find the later ones again.
+std::vector<SplitCase> long_cases()
+{
+    static const std::string commas = repeated("x,", 2000);
+    static const std::string lone_first = repeated("a<<->", 1500);
+    static const std::string runs = repeated("ab::::", 1200) + "z";
+    auto pieces = [](const std::string &piece, size_t times,
+                     const std::string &last) {
+        std::vector<std::string> out(times, piece);
+        out.push_back(last);
+        return out;
+    };
+    return {
+        {"ManyOneByte", commas.c_str(), ",", pieces("x", 2000, "")},
+        // The delimiter's first byte also stands alone before each match.
+        {"ManyWithLoneFirstByte", lone_first.c_str(), "<->",
+         pieces("a<", 1500, "")},
+        {"ManyRuns", runs.c_str(), "::", pieces("ab", 1200, "z")},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Long, Split, testing::ValuesIn(long_cases()),
+                         [](const auto &c) {
+                             return std::string(c.param.name);
+                         });
+
 TEST(SplitOutsideContract, EmptyDelimiterOrNullReturnsNullAllocatingNothing)
 {
     const char *args[][2] = {
