@@ -114,10 +114,17 @@ TEST(Interpose, FailedSplitGivesItsVectorBackThroughStrfreev)
         char **v = strsplit("a,b,c", ",");
         scope.stop();
         EXPECT_EQ(v, nullptr);
-        auto calls = scope.calls();
-        ASSERT_FALSE(calls.empty());
+        // The array is the first block that the split obtains.
+        void *array = nullptr;
+        for (const probe::Call &call : scope.calls()) {
+            if (call.op == probe::Op::Malloc && call.out) {
+                array = call.out;
+                break;
+            }
+        }
+        ASSERT_NE(array, nullptr);
         ASSERT_EQ(seen.strfreev.size(), 1u);
-        EXPECT_EQ(static_cast<void *>(seen.strfreev[0]), calls[0].out);
+        EXPECT_EQ(static_cast<void *>(seen.strfreev[0]), array);
         // The pieces obtained before the failure, then the array.
         EXPECT_EQ(seen.mfree.size(), fail_at - 1);
     }
