@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libtobri side by side with GLib and with a floor, the least work that
 // each contract allows. Every case is named CASE/IMPL with IMPL one of
 // tobri, glib, floor; the reporter prints the ratios of the medians.

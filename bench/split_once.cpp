@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One split of the benchmark input, for callgrind to count:
 //   tobri_split_once IMPL KIND PIECE
 // IMPL is tobri, glib or floor; KIND one, three or runs; PIECE the piece

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # strsplit throughput against piece size, one panel per delimiter kind.
 #   gnuplot -e "data='throughput.dat'; out='plot.png'" bench/throughput.gp
 set terminal pngcairo size 1500,500 font ",11"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Inputs and reference implementations shared by the benchmarks and by the
 // single-call driver that callgrind counts.
 #ifndef TOBRI_BENCH_WORKLOAD_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the shared library with its links, the header, the
 # pkg-config file, the CMake package that exports tobri::tobri, and the
 # manual page with one stub per function name. The post-link tool

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warning flags shared by the library, its tests and its examples.
 option(TOBRI_WERROR "Treat warnings as errors" OFF)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 on an x86-64 Debian host, with GCC's multilib support
 # (g++-multilib). GoogleTest has to be built from source for this
 # architecture: the i386 presets set TOBRI_GTEST_FROM_SOURCE.

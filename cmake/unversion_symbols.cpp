@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // unversion_symbols FILE SYMBOL...
 //
 // Post-link step for libtobri. Linking against glibc 2.34 or later binds

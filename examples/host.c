@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * tobri_host - runs a plugin's entry point with an argument vector.
  *

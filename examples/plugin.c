@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * echo_args - an example plugin for tobri_host: prints the argument vector
  * that it is given, one argument a line, and returns 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // create_cmdline_args: leading whitespace skipped, the rest split at
 // single spaces, the count stored through the pointer.
 #include "harness.h"

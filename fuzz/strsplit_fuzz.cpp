@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strsplit and strfreev: the input and the delimiter both come from the
 // data, and either may be NULL or empty.
 #include "harness.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * tobri.h - support routines for plugin-extended C and C++ applications.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every exported function of libtobri.
 //
 // Built as C++17 without exceptions, RTTI or the C++ runtime: the library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version record, and nothing else.
 #include "tobri.h"
 

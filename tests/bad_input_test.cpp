@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs at the edge of each function's contract: NULL where it is
 // accepted, an empty delimiter, a second string that lies inside the first.
 // Each case states the result it must give and the blocks it may release;

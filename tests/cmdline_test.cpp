@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // create_cmdline_args.
 #include "support/alloc_probe.h"
 #include "support/heap_string.h"

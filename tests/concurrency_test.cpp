@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads use every family of the interface at once, each on its own
 // data, while all of them open, use and close one shared fixture plugin.
 // The library keeps no state, so nothing here may race: the ThreadSanitizer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks what the built library records for the platform's loader.
 #
 #   cmake -DLIB=libtobri.so.1.0.0 -DREADELF=readelf -DNM=nm

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library frame: the version record and mfree.
 #include "support/alloc_probe.h"
 #include "tobri.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public header as a C++ consumer sees it.
 #include "tobri.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls from one library function to another go through the exported
 // symbol: this executable defines mfree, strfreev and strsplit itself,
 // counts every call the library makes to them, and forwards each call to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // module_open, module_symbol and module_close against the platform's own
 // dynamic loader, with fixture plugins built next to this test.
 //

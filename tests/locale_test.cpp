@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whitespace follows the calling thread's locale (uselocale), not the
 // process-wide one: strchomp and create_cmdline_args in a locale where
 // bytes 0x85 and 0xA0 are whitespace, built for the tests with localedef.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs an existing build's test suite under valgrind's memcheck:
 #
 #   ctest -V -S tests/memcheck.cmake -DBUILD_DIR=build/default [-DJOBS=n]

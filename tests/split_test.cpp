@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strsplit and strfreev.
 #include "support/alloc_probe.h"
 #include "support/heap_string.h"

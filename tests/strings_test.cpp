@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strconcat, strjoin, strchop and strchomp.
 #include "support/alloc_probe.h"
 #include "support/heap_string.h"

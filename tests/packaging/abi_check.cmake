@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compares the built library's ABI with the recorded baseline, or records
 # a new baseline.
 #

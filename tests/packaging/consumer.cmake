@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Drives the packaging tests: installs the build tree into a scratch
 # prefix and builds the host in consumer/ against it, or against the
 # source tree through add_subdirectory.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the manual page tobri(3):
 #   - groff formats it without a single warning, with and without tbl;
 #   - man -l renders it at 80 columns without a message;

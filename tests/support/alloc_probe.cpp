@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "alloc_probe.h"
 
 #include <cerrno>

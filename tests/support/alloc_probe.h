@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Allocator observation for tests.
 //
 // The test executable that links alloc_probe.cpp defines malloc, calloc,

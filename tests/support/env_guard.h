@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Sets or unsets one environment variable for a scope and restores it.
 // Use only where no other thread runs: the environment is process-wide.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The three progress lines that module_open writes, exactly.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Routing for a test executable that replaces dlopen, dlsym, dlclose and
 // dlerror (scripted_dl.cpp).
 //

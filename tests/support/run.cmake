@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # For the test scripts run with cmake -P.
 #
 # run(out command args...): runs the command, stores its standard output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripted_dl.h"
 #include "real_dl.h"
 

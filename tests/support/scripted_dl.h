@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A scripted dynamic loader for tests.
 //
 // The test executable that links scripted_dl.cpp defines dlopen, dlsym,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Captures what the process writes to file descriptor 2 while in scope.
 //
 // stderr is redirected to an unlinked temporary file with dup2, not to a

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Checks shared by the tests of the functions that build string vectors
 // (strsplit, create_cmdline_args): what a vector holds, and what the
 // allocator saw while it was built or torn down after a failure.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A small C host built against an installed (or embedded) libtobri. It
  * uses each family once, releases everything it gets, and prints the file
  * that the loader took the library from, which the test compares with the
