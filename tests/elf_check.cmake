@@ -4,7 +4,8 @@
 #   cmake -DLIB=libtobri.so.1.0.0 -DREADELF=readelf -DNM=nm
 #         -DEXPORTS=a;b;c -DUNVERSIONED=dlopen;dlsym;dlclose -P elf_check.cmake
 #
-# Fails with a message naming every rule that does not hold.
+# Fails with a message naming every rule that does not hold. Skipped,
+# with the reason, for a library built with a sanitizer or for coverage.
 
 set(failures "")
 macro(fail msg)
@@ -12,6 +13,15 @@ macro(fail msg)
 endmacro()
 
 include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/support/instrumented.cmake)
+
+instrumented_by(runtime_symbol ${LIB} ${READELF})
+if(runtime_symbol)
+    message("ELF checks skipped: ${LIB} is instrumented (it has "
+        "${runtime_symbol}); the runtime brings needed libraries, symbols "
+        "and initialisers of its own")
+    return()
+endif()
 
 # 1. The C library is the only library needed; the SONAME is set.
 run(dynamic ${READELF} -d -W ${LIB})
@@ -75,25 +85,19 @@ foreach(entry IN LISTS required)
     endif()
 endforeach()
 
-# 5. No initialiser or finaliser of the library's own.
-run(sections ${READELF} -S -W ${LIB})
-run(header ${READELF} -h ${LIB})
-if(header MATCHES "Class: +ELF64")
-    set(ptr 8)
-else()
-    set(ptr 4)
-endif()
-foreach(section .init_array .fini_array)
-    string(REPLACE "." "\\." section_re "${section}")
-    if(sections MATCHES "${section_re} +[A-Z_]+ +[0-9a-f]+ +[0-9a-f]+ +([0-9a-f]+)")
-        math(EXPR size "0x${CMAKE_MATCH_1}")
-        if(size GREATER ptr)
-            fail("${section} holds ${size} bytes, more than the toolchain's one entry")
-        endif()
+# 5. Loading and unloading run nothing: no initialiser or finaliser
+#    entry of any kind, not even the start files' ones.
+foreach(tag INIT FINI INIT_ARRAY FINI_ARRAY PREINIT_ARRAY)
+    if(dynamic MATCHES "\\(${tag}\\)")
+        fail("the dynamic section has a DT_${tag} entry")
     endif()
 endforeach()
-if(sections MATCHES "\\.ctors|\\.dtors")
-    fail(".ctors or .dtors present")
+run(sections ${READELF} -S -W ${LIB})
+string(REGEX MATCHALL "\\.(init|fini|preinit_array|init_array|fini_array|ctors|dtors)(\\.[^ \n]*)? "
+    init_sections "${sections}")
+if(init_sections)
+    list(JOIN init_sections "," init_sections)
+    fail("initialiser or finaliser sections present: ${init_sections}")
 endif()
 run(all_syms ${NM} ${LIB})
 if(all_syms MATCHES "_GLOBAL__sub_I_|_GLOBAL__sub_D_")

@@ -9,11 +9,20 @@
 # The baseline of an architecture is BASELINE_DIR/<arch>/libtobri.so.1.abi.
 # A check fails on every difference that abidiff reports, compatible ones
 # (an added function, for instance) included: the 1.0 interface is fixed.
-# It is skipped, with the reason, when the build has no debug information
-# or is for an architecture other than x86-64 and i386.
+# It is skipped, with the reason, when the build has no debug information,
+# is for an architecture without a baseline, or is instrumented by a
+# sanitizer or for coverage (whose runtime adds symbols and types).
 cmake_policy(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/instrumented.cmake)
+
+instrumented_by(runtime_symbol ${LIB} ${READELF})
+if(runtime_symbol)
+    message("ABI check skipped: ${LIB} is instrumented (it has "
+        "${runtime_symbol}), so its ABI is not the release build's")
+    return()
+endif()
 
 run(header ${READELF} -h ${LIB})
 if(header MATCHES "Machine: +Advanced Micro Devices X86-64")

@@ -1,0 +1,87 @@
+# SPDX-License-Identifier: MIT
+# How libtobri is compiled and linked so that, with GCC or clang, any
+# flags and any target, it behaves as one loaded object:
+#
+# - calls from one exported function to another stay calls through the
+#   exported symbol, so a host that interposes mfree sees every release;
+# - loading and unloading run nothing: no start files, hence no DT_INIT,
+#   DT_FINI, .init_array, .fini_array, .ctors or .dtors entries;
+# - every undefined reference is checked at link time (-z defs) wherever
+#   the link can resolve it.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+
+# GCC keeps calls to default-visibility functions interposable; clang
+# inlines them at -O2 unless told otherwise. Given after CMAKE_CXX_FLAGS,
+# the flag also wins over a -fno-semantic-interposition there.
+check_cxx_compiler_flag(-fsemantic-interposition TOBRI_HAVE_SEMANTIC_INTERPOSITION)
+# Some distributions put -Bsymbolic-functions in their LDFLAGS, which
+# binds those calls inside the library when it is linked.
+check_linker_flag(C -Wl,-Bno-symbolic TOBRI_HAVE_NO_SYMBOLIC)
+
+# tobri_zdefs_holds(out): whether a shared library built with this
+# configuration's compilers and flags links with -z defs. It does not
+# where a sanitizer's runtime is left to the executable, as clang does:
+# the library's references to it stay undefined until it is loaded. The
+# probe builds a small library the way libtobri is built; its result is
+# kept until the compilers or the flags change.
+function(tobri_zdefs_holds out)
+    set(vars CMAKE_C_FLAGS CMAKE_CXX_FLAGS CMAKE_SHARED_LINKER_FLAGS)
+    if(CMAKE_BUILD_TYPE)
+        string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+        list(APPEND vars CMAKE_C_FLAGS_${config} CMAKE_CXX_FLAGS_${config}
+            CMAKE_SHARED_LINKER_FLAGS_${config})
+    endif()
+    set(flags "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}")
+    foreach(var IN LISTS vars)
+        list(APPEND flags "-D${var}=${${var}}")
+    endforeach()
+    string(SHA256 key "${CMAKE_C_COMPILER};${CMAKE_CXX_COMPILER};${CMAKE_TOOLCHAIN_FILE};${flags}")
+    if(NOT key STREQUAL "${TOBRI_ZDEFS_PROBE_KEY}")
+        set(probe_src ${PROJECT_SOURCE_DIR}/cmake/zdefs_probe)
+        set(probe_bin ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_zdefs_probe)
+        file(REMOVE_RECURSE ${probe_bin})
+        try_compile(holds PROJECT tobri_zdefs_probe
+            SOURCE_DIR ${probe_src} BINARY_DIR ${probe_bin}/defs
+            CMAKE_FLAGS ${flags} -DPROBE_LINK_OPTIONS=-Wl,-z,defs
+            NO_CACHE OUTPUT_VARIABLE log)
+        if(NOT holds)
+            # Only a build that links without -z defs tells that -z defs
+            # is the reason; otherwise the library's own link reports
+            # whatever is wrong.
+            try_compile(links PROJECT tobri_zdefs_probe
+                SOURCE_DIR ${probe_src} BINARY_DIR ${probe_bin}/plain
+                CMAKE_FLAGS ${flags} NO_CACHE)
+            if(NOT links)
+                set(holds TRUE)
+            endif()
+        endif()
+        set(TOBRI_ZDEFS_PROBE_KEY "${key}" CACHE INTERNAL "")
+        set(TOBRI_ZDEFS_HOLDS "${holds}" CACHE INTERNAL "")
+        if(NOT holds)
+            string(REGEX MATCH "undefined reference to `[^'\n]*'" first "${log}")
+            message(STATUS "libtobri links without -z defs: these flags leave "
+                "references to the executable (${first})")
+        endif()
+    endif()
+    set(${out} ${TOBRI_ZDEFS_HOLDS} PARENT_SCOPE)
+endfunction()
+
+# tobri_frame(target): the compile and link options above, for target.
+function(tobri_frame target)
+    if(TOBRI_HAVE_SEMANTIC_INTERPOSITION)
+        target_compile_options(${target} PRIVATE -fsemantic-interposition)
+    else()
+        message(WARNING "${CMAKE_CXX_COMPILER} does not take "
+            "-fsemantic-interposition: calls between libtobri's functions "
+            "may not reach an interposed definition")
+    endif()
+    target_link_options(${target} PRIVATE -nostartfiles -Wl,--as-needed)
+    if(TOBRI_HAVE_NO_SYMBOLIC)
+        target_link_options(${target} PRIVATE -Wl,-Bno-symbolic)
+    endif()
+    tobri_zdefs_holds(zdefs)
+    if(zdefs)
+        target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
+endfunction()
