@@ -15,6 +15,11 @@ include(CheckLinkerFlag)
 # inlines them at -O2 unless told otherwise. Given after CMAKE_CXX_FLAGS,
 # the flag also wins over a -fno-semantic-interposition there.
 check_cxx_compiler_flag(-fsemantic-interposition TOBRI_HAVE_SEMANTIC_INTERPOSITION)
+# Under -fsanitize=undefined, clang checks the type of a function called
+# through a pointer with a handler of its C++ runtime, which a C host's
+# link does not bring. The library's one such call is dlist_find_custom's
+# comparison function, which is the host's, and usually C.
+check_cxx_compiler_flag(-fno-sanitize=function TOBRI_HAVE_NO_SANITIZE_FUNCTION)
 # Some distributions put -Bsymbolic-functions in their LDFLAGS, which
 # binds those calls inside the library when it is linked.
 check_linker_flag(C -Wl,-Bno-symbolic TOBRI_HAVE_NO_SYMBOLIC)
@@ -75,6 +80,9 @@ function(tobri_frame target)
         message(WARNING "${CMAKE_CXX_COMPILER} does not take "
             "-fsemantic-interposition: calls between libtobri's functions "
             "may not reach an interposed definition")
+    endif()
+    if(TOBRI_HAVE_NO_SANITIZE_FUNCTION)
+        target_compile_options(${target} PRIVATE -fno-sanitize=function)
     endif()
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--as-needed)
     if(TOBRI_HAVE_NO_SYMBOLIC)

@@ -29,8 +29,18 @@
 #define PROBE_REAL(fn) __interceptor_##fn
 // The dynamic loader and the sanitizer's own start-up allocate before the
 // sanitizer has set up its shadow memory: the entry points themselves must
-// not be instrumented.
-#define PROBE_ENTRY extern "C" __attribute__((no_sanitize("address", "thread")))
+// not be instrumented. Clang's no_sanitize("thread") still records entry
+// and exit, which reaches the runtime before its start; only
+// disable_sanitizer_instrumentation leaves the function alone.
+#if defined(__has_attribute)
+#if __has_attribute(disable_sanitizer_instrumentation)
+#define PROBE_UNINSTRUMENTED __attribute__((disable_sanitizer_instrumentation))
+#endif
+#endif
+#ifndef PROBE_UNINSTRUMENTED
+#define PROBE_UNINSTRUMENTED __attribute__((no_sanitize("address", "thread")))
+#endif
+#define PROBE_ENTRY extern "C" PROBE_UNINSTRUMENTED
 #else
 #define PROBE_ENTRY extern "C"
 #define PROBE_REAL(fn) __libc_##fn
