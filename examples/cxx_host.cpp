@@ -31,10 +31,16 @@ namespace
 // ---- Owners: one deleter per release function ----------------------------
 
 struct free_string {
-    void operator()(char *s) const noexcept { mfree(s); }
+    void operator()(char *s) const noexcept
+    {
+        mfree(s);
+    }
 };
 struct free_vector {
-    void operator()(char **v) const noexcept { strfreev(v); }
+    void operator()(char **v) const noexcept
+    {
+        strfreev(v);
+    }
 };
 struct close_module {
     void operator()(void *handle) const noexcept
@@ -72,7 +78,10 @@ class item_list
         return true;
     }
 
-    dlist *head() const noexcept { return head_; }
+    dlist *head() const noexcept
+    {
+        return head_;
+    }
 
   private:
     dlist *head_ = nullptr;

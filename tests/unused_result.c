@@ -22,8 +22,9 @@
 #define TOBRI_TEXT(x) #x
 #define TOBRI_EXPANDED(x) TOBRI_TEXT(x)
 #if defined(WITHOUT_ATTRIBUTES)
-typedef char marker_is_empty
-    [sizeof TOBRI_EXPANDED(TOBRI_WARN_UNUSED_RESULT) == 1 ? 1 : -1];
+typedef char
+    marker_is_empty[sizeof TOBRI_EXPANDED(TOBRI_WARN_UNUSED_RESULT) == 1 ? 1
+                                                                         : -1];
 #endif
 
 int grow_and_shrink(char *text, dlist *list);

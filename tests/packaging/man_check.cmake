@@ -27,7 +27,7 @@ execute_process(
     RESULT_VARIABLE rc OUTPUT_VARIABLE rendered ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
     fail("man -l (exit ${rc}):\n${err}")
-elseif(NOT rendered MATCHES "\nNAME\n +tobri - support routines")
+elseif(NOT rendered MATCHES "\nNAME\n +tobri, +mfree, [^-]* - +support +routines")
     fail("man -l shows no NAME line:\n${rendered}")
 endif()
 
@@ -42,6 +42,8 @@ string(REGEX MATCH "\n\\.SH SYNOPSIS\n(.*)\n\\.SH DESCRIPTION" synopsis "${page}
 set(synopsis "${CMAKE_MATCH_1}")
 string(REGEX REPLACE "(^|\n)\\.[^\n]*" "" synopsis "${synopsis}")
 string(REGEX REPLACE "[ \t\n]+" " " synopsis " ${synopsis} ")
+# "char **\nname(" in the header is "char **name(" in the synopsis.
+string(REGEX REPLACE "\\* " "*" synopsis "${synopsis}")
 
 # The header's declarations: every exported name and the typedefs.
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" code "${header}")
@@ -53,8 +55,10 @@ if(NOT decls)
     fail("no declarations found in ${HEADER}")
 endif()
 foreach(decl IN LISTS decls types)
-    string(REGEX REPLACE "^TOBRI_EXTERN " "" decl "${decl}")
+    string(REGEX REPLACE "^TOBRI_EXTERN (TOBRI_WARN_UNUSED_RESULT )?" ""
+        decl "${decl}")
     string(REGEX REPLACE "[ \t\n]+" " " decl "${decl}")
+    string(REGEX REPLACE "\\* " "*" decl "${decl}")
     string(FIND "${synopsis}" " ${decl} " at)
     if(at EQUAL -1)
         string(REPLACE "@" ";" decl "${decl}")
