@@ -12,12 +12,19 @@
 // VER_NDX_GLOBAL (no version) in .gnu.version, and every version
 // requirement in .gnu.version_r that no symbol uses any more is unlinked
 // from its chain. Nothing moves and no size changes, so the rest of the
-// file stays valid. Works on ELF32 and ELF64, little-endian.
+// file stays valid.
+//
+// The tool runs on the build machine and edits the target's file: ELF32 or
+// ELF64, little- or big-endian, whatever the build machine is. Every field
+// is read and written byte by byte in the file's own order. A file that
+// needs no change (already edited, say) is left untouched, mtime included.
 //
 // Fails (exit 1) when a named symbol is not an undefined dynamic symbol of
 // the file, so a changed toolchain cannot slip through silently.
 #include <elf.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -27,15 +34,98 @@
 namespace
 {
 
-struct ElfFile {
-    std::vector<unsigned char> bytes;
+// Where a field lies in its record, and how wide it is.
+struct Field {
+    size_t offset;
+    size_t size;
+};
 
-    template <typename T>
-    T *at(size_t offset)
+#define TOBRI_FIELD(record, member)                                            \
+    Field                                                                      \
+    {                                                                          \
+        offsetof(record, member), sizeof(record::member)                       \
+    }
+
+// The fields this tool touches, for one ELF class. The records of
+// .gnu.version_r have the same layout in both classes.
+struct Layout {
+    Field e_shoff, e_shentsize, e_shnum;
+    size_t shdr_size;
+    Field sh_type, sh_link, sh_offset, sh_size;
+    size_t sym_size;
+    Field st_name, st_shndx;
+};
+
+template <typename Ehdr, typename Shdr, typename Sym>
+Layout layout_of()
+{
+    return Layout{TOBRI_FIELD(Ehdr, e_shoff),
+                  TOBRI_FIELD(Ehdr, e_shentsize),
+                  TOBRI_FIELD(Ehdr, e_shnum),
+                  sizeof(Shdr),
+                  TOBRI_FIELD(Shdr, sh_type),
+                  TOBRI_FIELD(Shdr, sh_link),
+                  TOBRI_FIELD(Shdr, sh_offset),
+                  TOBRI_FIELD(Shdr, sh_size),
+                  sizeof(Sym),
+                  TOBRI_FIELD(Sym, st_name),
+                  TOBRI_FIELD(Sym, st_shndx)};
+}
+
+const Field vn_cnt = TOBRI_FIELD(Elf64_Verneed, vn_cnt);
+const Field vn_aux = TOBRI_FIELD(Elf64_Verneed, vn_aux);
+const Field vn_next = TOBRI_FIELD(Elf64_Verneed, vn_next);
+const Field vna_other = TOBRI_FIELD(Elf64_Vernaux, vna_other);
+const Field vna_next = TOBRI_FIELD(Elf64_Vernaux, vna_next);
+const size_t versym_size = sizeof(Elf64_Versym);
+
+// The file's bytes, read and written in the file's byte order. An access
+// outside the file reads 0, writes nothing, and marks the file bad.
+class ElfFile
+{
+  public:
+    std::vector<unsigned char> bytes;
+    bool big_endian = false;
+    bool bad = false;
+    bool changed = false;
+
+    uint64_t get(size_t base, Field f)
     {
-        if (offset + sizeof(T) > bytes.size())
-            return nullptr;
-        return reinterpret_cast<T *>(bytes.data() + offset);
+        unsigned char raw[8] = {};
+        if (!in_file(base, f))
+            return 0;
+        std::memcpy(raw, bytes.data() + base + f.offset, f.size);
+        uint64_t value = 0;
+        for (size_t i = 0; i < f.size; ++i) {
+            size_t at = big_endian ? i : f.size - 1 - i;
+            value = (value << 8) | raw[at];
+        }
+        return value;
+    }
+
+    void put(size_t base, Field f, uint64_t value)
+    {
+        if (!in_file(base, f) || get(base, f) == value)
+            return;
+        unsigned char raw[8];
+        for (size_t i = 0; i < f.size; ++i) {
+            size_t at = big_endian ? f.size - 1 - i : i;
+            raw[at] = static_cast<unsigned char>(value & 0xff);
+            value >>= 8;
+        }
+        std::memcpy(bytes.data() + base + f.offset, raw, f.size);
+        changed = true;
+    }
+
+  private:
+    bool in_file(size_t base, Field f)
+    {
+        if (f.size > 8 || base > bytes.size() ||
+            f.offset + f.size > bytes.size() - base) {
+            bad = true;
+            return false;
+        }
+        return true;
     }
 };
 
@@ -54,77 +144,132 @@ bool read_file(const char *path, std::vector<unsigned char> &out)
 }
 
 // Rewrites the file in place, which keeps its inode and mode.
-bool write_file(const std::string &path, const std::vector<unsigned char> &data)
+bool write_file(const char *path, const std::vector<unsigned char> &data)
 {
-    FILE *f = std::fopen(path.c_str(), "r+b");
+    FILE *f = std::fopen(path, "r+b");
     if (!f)
         return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     return (std::fclose(f) == 0) && ok;
 }
 
-template <typename Ehdr, typename Shdr, typename Sym>
-int unversion(ElfFile &elf, const std::set<std::string> &wanted,
-              const char *path)
+struct Section {
+    uint64_t type, link, offset, size;
+};
+
+// Unlinks from .gnu.version_r every requirement whose version index is in
+// `dropped`. Returns false, naming the reason, when that would leave a
+// needed library with no requirement at all.
+bool drop_requirements(ElfFile &elf, size_t vn_off,
+                       const std::set<uint64_t> &dropped, const char *path)
 {
-    Ehdr *eh = elf.at<Ehdr>(0);
-    if (!eh || eh->e_shentsize != sizeof(Shdr)) {
+    for (;;) {
+        uint64_t count = elf.get(vn_off, vn_cnt);
+        size_t aux_off = vn_off + elf.get(vn_off, vn_aux);
+        size_t prev_off = 0;
+        bool have_prev = false;
+        for (uint64_t kept = 0; kept < count && !elf.bad;) {
+            uint64_t next = elf.get(aux_off, vna_next);
+            if (dropped.count(elf.get(aux_off, vna_other))) {
+                if (count == 1) {
+                    std::fprintf(stderr,
+                                 "%s: cannot drop the only version needed "
+                                 "from a library\n",
+                                 path);
+                    return false;
+                }
+                if (have_prev)
+                    elf.put(prev_off, vna_next,
+                            next ? elf.get(prev_off, vna_next) + next : 0);
+                else
+                    elf.put(vn_off, vn_aux, elf.get(vn_off, vn_aux) + next);
+                elf.put(vn_off, vn_cnt, --count);
+            } else {
+                prev_off = aux_off;
+                have_prev = true;
+                ++kept;
+            }
+            if (!next)
+                break;
+            aux_off += next;
+        }
+        uint64_t next_vn = elf.get(vn_off, vn_next);
+        if (!next_vn || elf.bad)
+            break;
+        vn_off += next_vn;
+    }
+    return true;
+}
+
+int unversion(ElfFile &elf, const Layout &l,
+              const std::set<std::string> &wanted, const char *path)
+{
+    if (elf.get(0, l.e_shentsize) != l.shdr_size) {
         std::fprintf(stderr, "%s: bad ELF header\n", path);
         return 1;
     }
-    std::vector<Shdr *> sections;
-    for (unsigned i = 0; i < eh->e_shnum; ++i) {
-        Shdr *sh = elf.at<Shdr>(eh->e_shoff + size_t(i) * sizeof(Shdr));
-        if (!sh) {
-            std::fprintf(stderr, "%s: truncated section table\n", path);
-            return 1;
-        }
-        sections.push_back(sh);
+    const size_t shoff = elf.get(0, l.e_shoff);
+    const size_t shnum = elf.get(0, l.e_shnum);
+    std::vector<Section> sections;
+    for (size_t i = 0; i < shnum; ++i) {
+        size_t sh = shoff + i * l.shdr_size;
+        sections.push_back({elf.get(sh, l.sh_type), elf.get(sh, l.sh_link),
+                            elf.get(sh, l.sh_offset), elf.get(sh, l.sh_size)});
     }
-    Shdr *dynsym = nullptr, *versym = nullptr, *verneed = nullptr;
-    for (Shdr *sh : sections) {
-        if (sh->sh_type == SHT_DYNSYM)
-            dynsym = sh;
-        else if (sh->sh_type == SHT_GNU_versym)
-            versym = sh;
-        else if (sh->sh_type == SHT_GNU_verneed)
-            verneed = sh;
+    if (elf.bad) {
+        std::fprintf(stderr, "%s: truncated section table\n", path);
+        return 1;
     }
-    if (!dynsym || dynsym->sh_link >= sections.size()) {
+    const Section *dynsym = nullptr, *versym = nullptr, *verneed = nullptr;
+    for (const Section &sh : sections) {
+        if (sh.type == SHT_DYNSYM)
+            dynsym = &sh;
+        else if (sh.type == SHT_GNU_versym)
+            versym = &sh;
+        else if (sh.type == SHT_GNU_verneed)
+            verneed = &sh;
+    }
+    if (!dynsym || dynsym->link >= sections.size()) {
         std::fprintf(stderr, "%s: no dynamic symbol table\n", path);
         return 1;
     }
-    Shdr *dynstr = sections[dynsym->sh_link];
-    size_t nsyms = dynsym->sh_size / sizeof(Sym);
+    const Section &dynstr = sections[dynsym->link];
+    const size_t nsyms = dynsym->size / l.sym_size;
+    const Field version_of = {0, versym_size};
 
-    auto name_of = [&](const Sym *s) -> std::string {
-        size_t off = dynstr->sh_offset + s->st_name;
+    auto name_at = [&](uint64_t st_name) -> std::string {
+        size_t off = dynstr.offset + st_name;
         if (off >= elf.bytes.size())
             return {};
-        const char *p = reinterpret_cast<const char *>(elf.bytes.data() + off);
-        return std::string(p, strnlen(p, elf.bytes.size() - off));
-    };
-    auto versym_of = [&](size_t i) -> Elf32_Half * {
-        return versym ? elf.at<Elf32_Half>(versym->sh_offset +
-                                           i * sizeof(Elf32_Half))
-                      : nullptr;
+        const unsigned char *p = elf.bytes.data() + off;
+        const void *end = std::memchr(p, 0, elf.bytes.size() - off);
+        size_t len = end ? static_cast<const unsigned char *>(end) - p
+                         : elf.bytes.size() - off;
+        return std::string(p, p + len);
     };
 
     std::set<std::string> found;
-    std::set<unsigned> dropped;
+    std::set<uint64_t> dropped;
     for (size_t i = 0; i < nsyms; ++i) {
-        Sym *s = elf.at<Sym>(dynsym->sh_offset + i * sizeof(Sym));
-        if (!s || s->st_shndx != SHN_UNDEF)
+        size_t sym = dynsym->offset + i * l.sym_size;
+        if (elf.get(sym, l.st_shndx) != SHN_UNDEF)
             continue;
-        std::string name = name_of(s);
+        std::string name = name_at(elf.get(sym, l.st_name));
         if (!wanted.count(name))
             continue;
         found.insert(name);
-        Elf32_Half *v = versym_of(i);
-        if (v && (*v & 0x7fff) > VER_NDX_GLOBAL) {
-            dropped.insert(*v & 0x7fff);
-            *v = VER_NDX_GLOBAL;
+        if (!versym)
+            continue;
+        size_t v = versym->offset + i * versym_size;
+        uint64_t index = elf.get(v, version_of) & 0x7fff;
+        if (index > VER_NDX_GLOBAL) {
+            dropped.insert(index);
+            elf.put(v, version_of, VER_NDX_GLOBAL);
         }
+    }
+    if (elf.bad) {
+        std::fprintf(stderr, "%s: truncated symbol table\n", path);
+        return 1;
     }
     for (const std::string &name : wanted) {
         if (!found.count(name)) {
@@ -135,52 +280,18 @@ int unversion(ElfFile &elf, const std::set<std::string> &wanted,
     }
 
     // Keep every requirement that some other symbol still uses.
-    for (size_t i = 0; i < nsyms; ++i) {
-        Elf32_Half *v = versym_of(i);
-        if (v)
-            dropped.erase(*v & 0x7fff);
+    for (size_t i = 0; versym && i < nsyms; ++i)
+        dropped.erase(elf.get(versym->offset + i * versym_size, version_of) &
+                      0x7fff);
+    if (!dropped.empty() && verneed &&
+        !drop_requirements(elf, verneed->offset, dropped, path))
+        return 1;
+    if (elf.bad) {
+        std::fprintf(stderr, "%s: truncated version requirements\n", path);
+        return 1;
     }
-    if (dropped.empty() || !verneed)
-        return write_file(path, elf.bytes) ? 0 : 1;
-
-    size_t vn_off = verneed->sh_offset;
-    for (;;) {
-        Elf32_Verneed *vn = elf.at<Elf32_Verneed>(vn_off);
-        if (!vn)
-            break;
-        size_t aux_off = vn_off + vn->vn_aux;
-        Elf32_Vernaux *prev = nullptr;
-        for (unsigned k = 0; k < vn->vn_cnt;) {
-            Elf32_Vernaux *aux = elf.at<Elf32_Vernaux>(aux_off);
-            if (!aux)
-                break;
-            size_t next_off = aux->vna_next ? aux_off + aux->vna_next : 0;
-            if (dropped.count(aux->vna_other)) {
-                if (vn->vn_cnt == 1) {
-                    std::fprintf(stderr,
-                                 "%s: cannot drop the only version needed "
-                                 "from a library\n",
-                                 path);
-                    return 1;
-                }
-                if (prev)
-                    prev->vna_next =
-                        aux->vna_next ? prev->vna_next + aux->vna_next : 0;
-                else
-                    vn->vn_aux += aux->vna_next;
-                vn->vn_cnt--;
-            } else {
-                prev = aux;
-                ++k;
-            }
-            if (!next_off)
-                break;
-            aux_off = next_off;
-        }
-        if (!vn->vn_next)
-            break;
-        vn_off += vn->vn_next;
-    }
+    if (!elf.changed)
+        return 0;
     return write_file(path, elf.bytes) ? 0 : 1;
 }
 
@@ -193,15 +304,23 @@ int main(int argc, char **argv)
         return 2;
     }
     ElfFile elf;
-    if (!read_file(argv[1], elf.bytes) || elf.bytes.size() < EI_NIDENT ||
-        std::memcmp(elf.bytes.data(), ELFMAG, SELFMAG) != 0 ||
-        elf.bytes[EI_DATA] != ELFDATA2LSB) {
-        std::fprintf(stderr, "%s: not a little-endian ELF file\n", argv[1]);
+    const char *path = argv[1];
+    if (!read_file(path, elf.bytes) || elf.bytes.size() < EI_NIDENT ||
+        std::memcmp(elf.bytes.data(), ELFMAG, SELFMAG) != 0) {
+        std::fprintf(stderr, "%s: not an ELF file\n", path);
         return 1;
     }
+    const unsigned char data = elf.bytes[EI_DATA];
+    const unsigned char cls = elf.bytes[EI_CLASS];
+    if ((data != ELFDATA2LSB && data != ELFDATA2MSB) ||
+        (cls != ELFCLASS32 && cls != ELFCLASS64)) {
+        std::fprintf(stderr, "%s: unknown ELF class or byte order\n", path);
+        return 1;
+    }
+    elf.big_endian = data == ELFDATA2MSB;
+    const Layout layout = cls == ELFCLASS64
+                              ? layout_of<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>()
+                              : layout_of<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>();
     std::set<std::string> wanted(argv + 2, argv + argc);
-    if (elf.bytes[EI_CLASS] == ELFCLASS64)
-        return unversion<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(elf, wanted,
-                                                            argv[1]);
-    return unversion<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(elf, wanted, argv[1]);
+    return unversion(elf, layout, wanted, path);
 }
