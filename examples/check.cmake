@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Runs HOST PLUGIN LINE and checks its exit status (EXPECT_RC), its whole
 # standard output against the file EXPECT_OUT, if given, and its standard
-# error against the regular expression EXPECT_ERR, if given.
+# error against the regular expression EXPECT_ERR, if given. In a cross
+# build, EMULATOR (its words joined with commas) runs the host.
+string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 execute_process(
-    COMMAND "${HOST}" "${PLUGIN}" "${LINE}"
+    COMMAND ${EMULATOR} "${HOST}" "${PLUGIN}" "${LINE}"
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)

@@ -10,7 +10,8 @@
 # A check fails on every difference that abidiff reports, compatible ones
 # (an added function, for instance) included: the 1.0 interface is fixed.
 # It is skipped, with the reason, when the build has no debug information
-# or is for an architecture other than x86-64 and i386.
+# or is for an architecture without a baseline (x86-64, i386, aarch64
+# and s390x have one).
 cmake_policy(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
@@ -20,6 +21,10 @@ if(header MATCHES "Machine: +Advanced Micro Devices X86-64")
     set(arch x86_64)
 elseif(header MATCHES "Machine: +Intel 80386")
     set(arch i386)
+elseif(header MATCHES "Machine: +AArch64")
+    set(arch aarch64)
+elseif(header MATCHES "Machine: +IBM S/390")
+    set(arch s390x)
 else()
     string(REGEX MATCH "Machine: +[^\n]*" machine "${header}")
     message("ABI check skipped: no baseline is kept for ${machine}")
@@ -37,6 +42,8 @@ if(NOT sections MATCHES "\\.debug_info")
 endif()
 
 if(MODE STREQUAL "update")
+    # The first baseline of an architecture starts its directory.
+    file(MAKE_DIRECTORY ${BASELINE_DIR}/${arch})
     run(ignored ${ABIDW} --headers-dir ${HEADERS} --drop-private-types
         --drop-undefined-syms --no-corpus-path --no-comp-dir-path
         --out-file ${baseline}.new ${LIB})
