@@ -9,7 +9,8 @@
  * the library's relocations). After a call through each function has
  * bound it, prints one line per pair: the name, the file of the object
  * that defines the bound function, and every symbol version of the C
- * library whose definition of NAME lies at that address. Last comes
+ * library whose definition of NAME lies at that address, or "interceptor"
+ * for a sanitizer's interceptor of NAME. Last comes
  * "mode 0: opened" or "mode 0: refused": module_open with neither
  * RTLD_LAZY nor RTLD_NOW. */
 #define _GNU_SOURCE
@@ -59,6 +60,12 @@ int main(int argc, char **argv)
             continue;
         }
         printf("%s: %s", name, file_name(where.dli_fname));
+        /* A sanitizer's runtime defines the function as an alias of its
+         * interceptor, which the process then provides. */
+        char interceptor[64];
+        snprintf(interceptor, sizeof interceptor, "__interceptor_%s", name);
+        if (dlsym(RTLD_DEFAULT, interceptor) == bound)
+            printf(" interceptor");
         for (size_t v = 0; v < sizeof versions / sizeof versions[0]; ++v)
             if (dlvsym(RTLD_DEFAULT, name, versions[v]) == bound)
                 printf(" %s", versions[v]);
