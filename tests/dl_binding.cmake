@@ -43,7 +43,7 @@ endif()
 run(relocations ${READELF} -r -W ${LIB})
 set(pairs "")
 foreach(name IN ITEMS dlopen dlsym dlclose)
-    string(REGEX MATCHALL "(^|\n)[0-9a-f]+ +[0-9a-f]+ +R_[A-Z0-9_]+ +[0-9a-f]+ +${name}( |\n)"
+    string(REGEX MATCHALL "(^|\n)[0-9a-f]+ +[0-9a-f]+ +R_[A-Z0-9_]+ +[0-9a-f]+ +${name}(@[^ \n]*)?( |\n)"
         slots "${relocations}")
     if(NOT slots)
         message(FATAL_ERROR "${LIB} has no relocation for ${name}")
