@@ -23,6 +23,7 @@
 // the file, so a changed toolchain cannot slip through silently.
 #include <elf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,12 +90,13 @@ class ElfFile
     bool bad = false;
     bool changed = false;
 
-    uint64_t get(size_t base, Field f)
+    uint64_t get(uint64_t base, Field f)
     {
         unsigned char raw[8] = {};
         if (!in_file(base, f))
             return 0;
-        std::memcpy(raw, bytes.data() + base + f.offset, f.size);
+        std::memcpy(raw, bytes.data() + static_cast<size_t>(base) + f.offset,
+                    f.size);
         uint64_t value = 0;
         for (size_t i = 0; i < f.size; ++i) {
             size_t at = big_endian ? i : f.size - 1 - i;
@@ -103,7 +105,7 @@ class ElfFile
         return value;
     }
 
-    void put(size_t base, Field f, uint64_t value)
+    void put(uint64_t base, Field f, uint64_t value)
     {
         if (!in_file(base, f) || get(base, f) == value)
             return;
@@ -113,12 +115,13 @@ class ElfFile
             raw[at] = static_cast<unsigned char>(value & 0xff);
             value >>= 8;
         }
-        std::memcpy(bytes.data() + base + f.offset, raw, f.size);
+        std::memcpy(bytes.data() + static_cast<size_t>(base) + f.offset, raw,
+                    f.size);
         changed = true;
     }
 
   private:
-    bool in_file(size_t base, Field f)
+    bool in_file(uint64_t base, Field f)
     {
         if (f.size > 8 || base > bytes.size() ||
             f.offset + f.size > bytes.size() - base) {
@@ -160,13 +163,13 @@ struct Section {
 // Unlinks from .gnu.version_r every requirement whose version index is in
 // `dropped`. Returns false, naming the reason, when that would leave a
 // needed library with no requirement at all.
-bool drop_requirements(ElfFile &elf, size_t vn_off,
+bool drop_requirements(ElfFile &elf, uint64_t vn_off,
                        const std::set<uint64_t> &dropped, const char *path)
 {
     for (;;) {
         uint64_t count = elf.get(vn_off, vn_cnt);
-        size_t aux_off = vn_off + elf.get(vn_off, vn_aux);
-        size_t prev_off = 0;
+        uint64_t aux_off = vn_off + elf.get(vn_off, vn_aux);
+        uint64_t prev_off = 0;
         bool have_prev = false;
         for (uint64_t kept = 0; kept < count && !elf.bad;) {
             uint64_t next = elf.get(aux_off, vna_next);
@@ -208,11 +211,11 @@ int unversion(ElfFile &elf, const Layout &l,
         std::fprintf(stderr, "%s: bad ELF header\n", path);
         return 1;
     }
-    const size_t shoff = elf.get(0, l.e_shoff);
-    const size_t shnum = elf.get(0, l.e_shnum);
+    const uint64_t shoff = elf.get(0, l.e_shoff);
+    const uint64_t shnum = elf.get(0, l.e_shnum);
     std::vector<Section> sections;
-    for (size_t i = 0; i < shnum; ++i) {
-        size_t sh = shoff + i * l.shdr_size;
+    for (uint64_t i = 0; i < shnum; ++i) {
+        uint64_t sh = shoff + i * l.shdr_size;
         sections.push_back({elf.get(sh, l.sh_type), elf.get(sh, l.sh_link),
                             elf.get(sh, l.sh_offset), elf.get(sh, l.sh_size)});
     }
@@ -233,25 +236,22 @@ int unversion(ElfFile &elf, const Layout &l,
         std::fprintf(stderr, "%s: no dynamic symbol table\n", path);
         return 1;
     }
-    const Section &dynstr = sections[dynsym->link];
-    const size_t nsyms = dynsym->size / l.sym_size;
+    const Section &dynstr = sections[static_cast<size_t>(dynsym->link)];
+    const uint64_t nsyms = dynsym->size / l.sym_size;
     const Field version_of = {0, versym_size};
 
     auto name_at = [&](uint64_t st_name) -> std::string {
-        size_t off = dynstr.offset + st_name;
+        uint64_t off = dynstr.offset + st_name;
         if (off >= elf.bytes.size())
             return {};
-        const unsigned char *p = elf.bytes.data() + off;
-        const void *end = std::memchr(p, 0, elf.bytes.size() - off);
-        size_t len = end ? static_cast<const unsigned char *>(end) - p
-                         : elf.bytes.size() - off;
-        return std::string(p, p + len);
+        auto first = elf.bytes.begin() + static_cast<std::ptrdiff_t>(off);
+        return std::string(first, std::find(first, elf.bytes.end(), 0));
     };
 
     std::set<std::string> found;
     std::set<uint64_t> dropped;
-    for (size_t i = 0; i < nsyms; ++i) {
-        size_t sym = dynsym->offset + i * l.sym_size;
+    for (uint64_t i = 0; i < nsyms; ++i) {
+        uint64_t sym = dynsym->offset + i * l.sym_size;
         if (elf.get(sym, l.st_shndx) != SHN_UNDEF)
             continue;
         std::string name = name_at(elf.get(sym, l.st_name));
@@ -260,7 +260,7 @@ int unversion(ElfFile &elf, const Layout &l,
         found.insert(name);
         if (!versym)
             continue;
-        size_t v = versym->offset + i * versym_size;
+        uint64_t v = versym->offset + i * versym_size;
         uint64_t index = elf.get(v, version_of) & 0x7fff;
         if (index > VER_NDX_GLOBAL) {
             dropped.insert(index);
@@ -280,7 +280,7 @@ int unversion(ElfFile &elf, const Layout &l,
     }
 
     // Keep every requirement that some other symbol still uses.
-    for (size_t i = 0; versym && i < nsyms; ++i)
+    for (uint64_t i = 0; versym && i < nsyms; ++i)
         dropped.erase(elf.get(versym->offset + i * versym_size, version_of) &
                       0x7fff);
     if (!dropped.empty() && verneed &&
