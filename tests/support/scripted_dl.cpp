@@ -16,12 +16,14 @@ char *dlerror(void) noexcept;
 extern char **environ;
 
 // dlopen, dlsym, dlclose and dlerror below carry the symbol version
-// TOBRI_SCRIPTED_DL (scripted_dl.map). libtobri's references have no
-// version and take the one definition found first, this one; every other
-// object's references name a version of the C library (GLIBC_2.34, say),
-// which these definitions do not have, so they go on to the real loader.
-// That is how the sanitizer runtimes' start-up lookups, with
-// dlsym(RTLD_NEXT, ...), keep working with no routing here.
+// TOBRI_SCRIPTED_DL (scripted_dl.map), the executable's only one. The
+// loader gives a reference without a version the first definition it finds
+// whose version is its object's first, and the executable is searched
+// first: libtobri's references bind here. Every other object's references
+// name a version of the C library (GLIBC_2.34, say), which these
+// definitions do not have, so they go on to the real loader; that is how
+// the sanitizer runtimes' start-up lookups, dlsym(RTLD_NEXT, ...), keep
+// working with no routing here.
 
 namespace scripted_dl
 {
