@@ -34,9 +34,9 @@ set(s390x_dlsym "GLIBC_2.2 GLIBC_2.34")
 set(s390x_dlclose "GLIBC_2.2 GLIBC_2.34")
 set(s390x_mode0 refused)
 
-elf_arch(arch ${READELF} ${LIB})
+elf_arch(arch machine ${READELF} ${LIB})
 if(NOT DEFINED ${arch}_mode0)
-    message(FATAL_ERROR "no expected bindings recorded for ${arch}")
+    message(FATAL_ERROR "no expected bindings recorded for ${machine}")
 endif()
 
 # The GOT slots that the loader fills for the three references.

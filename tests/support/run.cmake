@@ -14,22 +14,29 @@ function(run out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# elf_arch(out readelf file): the architecture of an ELF file as named in
-# this project (x86_64, i386, aarch64, s390x), or its machine as readelf
-# names it when the project has no name for it.
-function(elf_arch out readelf file)
+# elf_arch(arch machine readelf file): the architecture of an ELF file as
+# this project names it (x86_64, i386, aarch64, s390x: the directories of
+# abi/), or "" for another; machine gets readelf's name of the machine and
+# the file's class, for messages.
+function(elf_arch arch machine readelf file)
+    # readelf's machine and class, and the project's name for them.
+    set(arch_names
+        "Advanced Micro Devices X86-64|ELF64=x86_64"
+        "Intel 80386|ELF32=i386"
+        "AArch64|ELF64=aarch64"
+        "IBM S/390|ELF64=s390x")
     run(header ${readelf} -h ${file})
-    if(header MATCHES "Machine: +Advanced Micro Devices X86-64")
-        set(arch x86_64)
-    elseif(header MATCHES "Machine: +Intel 80386")
-        set(arch i386)
-    elseif(header MATCHES "Machine: +AArch64")
-        set(arch aarch64)
-    elseif(header MATCHES "Machine: +IBM S/390")
-        set(arch s390x)
-    else()
-        string(REGEX MATCH "Machine: +([^\n]*)" arch "${header}")
-        set(arch "${CMAKE_MATCH_1}")
-    endif()
-    set(${out} "${arch}" PARENT_SCOPE)
+    string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
+    set(name "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "Class: +(ELF[0-9]+)" ignored "${header}")
+    set(class "${CMAKE_MATCH_1}")
+    set(found "")
+    foreach(entry IN LISTS arch_names)
+        string(REGEX MATCH "^(.*)=(.*)$" ignored "${entry}")
+        if(CMAKE_MATCH_1 STREQUAL "${name}|${class}")
+            set(found "${CMAKE_MATCH_2}")
+        endif()
+    endforeach()
+    set(${arch} "${found}" PARENT_SCOPE)
+    set(${machine} "${name} (${class})" PARENT_SCOPE)
 endfunction()
