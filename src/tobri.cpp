@@ -49,15 +49,20 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
            !__builtin_add_overflow(*sum, extra, sum);
 }
 
-// Whether pos begins with the len bytes of delim. The comparison stops at
-// the first difference, so at pos's terminator at the latest.
+// The number of bytes, up to len, at which a and b agree; it stops at the
+// first difference, so at either terminator at the latest.
+size_t agreeing(const char *a, const char *b, size_t len)
+{
+    size_t i = 0;
+    while (i < len && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Whether pos begins with the len bytes of delim.
 bool begins_with(const char *pos, const char *delim, size_t len)
 {
-    for (size_t i = 0; i < len; ++i) {
-        if (pos[i] != delim[i])
-            return false;
-    }
-    return true;
+    return agreeing(pos, delim, len) == len;
 }
 
 // The first byte after the separation that begins at match: the
@@ -70,19 +75,53 @@ const char *skip_separation(const char *match, const char *delim, size_t len)
     return pos;
 }
 
-// The first occurrence of delim at or after pos, before end, the input's
-// terminator; the caller knows that there is one. Candidates are found by
-// their first byte with memchr, which is far quicker than a general
-// substring search over the short distances of most splits.
-const char *next_occurrence(const char *pos, const char *end, const char *delim,
-                            size_t len)
+// Bytes that a false candidate is charged besides those it compares: the
+// call of strchrnul that found it, in bytes that strchrnul could have
+// scanned in the same time, about.
+constexpr size_t candidate_charge = 16;
+
+// What false candidates may cost beyond the bytes that a pass has moved
+// past and the delimiter's length, before the pass hands over to strstr.
+constexpr size_t candidate_margin = 256;
+
+// One pass's search for the delimiter, from the input's first byte on.
+struct DelimSearch {
+    const char *delim;
+    size_t len;          // of delim, at least 1
+    const char *origin;  // the input's first byte
+    size_t spent = 0;    // what false candidates have cost so far
+    bool linear = false; // the rest of the pass searches with strstr
+};
+
+// The leftmost occurrence of the delimiter at or after pos, or the input's
+// terminator when there is none. Both passes of strsplit search with it,
+// so both find the same occurrences.
+//
+// Candidates are found by the delimiter's first byte with strchrnul, which
+// is far quicker than a general substring search over the short distances
+// of most splits. A false candidate costs a comparison of up to len bytes,
+// though, and an input can be made of little else ('a' x n split at 'a' x
+// m + 'b'). Once the false candidates of a pass have cost more than the
+// bytes that the pass has moved past, plus len and a margin, the pass goes
+// on with strstr, whose time is linear in the input and the delimiter. So
+// neither way of searching takes more than linear time over a pass.
+const char *next_occurrence(DelimSearch &search, const char *pos)
 {
-    for (;;) {
-        pos = static_cast<const char *>(memchr(pos, *delim, size_t(end - pos)));
-        if (begins_with(pos + 1, delim + 1, len - 1))
+    const char *delim = search.delim;
+    while (!search.linear) {
+        pos = strchrnul(pos, *delim);
+        if (!*pos)
+            return pos;
+        size_t same = agreeing(pos + 1, delim + 1, search.len - 1);
+        if (same == search.len - 1)
             return pos;
         ++pos;
+        search.spent += same + candidate_charge;
+        search.linear = search.spent > size_t(pos - search.origin) +
+                                           search.len + candidate_margin;
     }
+    const char *match = strstr(pos, delim);
+    return match ? match : pos + strlen(pos);
 }
 
 // Occurrences that the counting pass remembers for the filling pass, so
@@ -236,21 +275,16 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     // terminator and remembers where the first occurrences stand.
     const char *remembered[remembered_max];
     size_t separations = 0;
+    DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
-    const char *end;
-    for (const char *match;; pos = skip_separation(match, delim, delim_len)) {
-        // The first byte of a candidate, or the terminator.
-        match = strchrnul(pos, *delim);
-        while (*match && !begins_with(match + 1, delim + 1, delim_len - 1))
-            match = strchrnul(match + 1, *delim);
-        if (!*match) {
-            end = match;
-            break;
-        }
+    const char *match;
+    while (*(match = next_occurrence(counting, pos))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
+        pos = skip_separation(match, delim, delim_len);
     }
+    const char *end = match;
 
     size_t slots;
     size_t bytes;
@@ -266,12 +300,12 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     // Filling pass: the same walk, one block per piece. Until a piece is
     // stored its slot is not read, so the slot of a failing piece is the
     // only one that needs its NULL for strfreev.
+    DelimSearch filling{delim, delim_len, s};
     pos = s;
     for (size_t i = 0; i <= separations; ++i) {
-        const char *match = i == separations ? end
-                            : i < remembered_max
-                                ? remembered[i]
-                                : next_occurrence(pos, end, delim, delim_len);
+        match = i == separations     ? end
+                : i < remembered_max ? remembered[i]
+                                     : next_occurrence(filling, pos);
         size_t len = size_t(match - pos);
         char *piece = static_cast<char *>(malloc(len + 1));
         if (!piece) {
