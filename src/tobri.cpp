@@ -49,20 +49,15 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
            !__builtin_add_overflow(*sum, extra, sum);
 }
 
-// The number of bytes, up to len, at which a and b agree; it stops at the
-// first difference, so at either terminator at the latest.
-size_t agreeing(const char *a, const char *b, size_t len)
-{
-    size_t i = 0;
-    while (i < len && a[i] == b[i])
-        ++i;
-    return i;
-}
-
-// Whether pos begins with the len bytes of delim.
+// Whether pos begins with the len bytes of delim. The comparison stops at
+// the first difference, so at pos's terminator at the latest.
 bool begins_with(const char *pos, const char *delim, size_t len)
 {
-    return agreeing(pos, delim, len) == len;
+    for (size_t i = 0; i < len; ++i) {
+        if (pos[i] != delim[i])
+            return false;
+    }
+    return true;
 }
 
 // The first byte after the separation that begins at match: the
@@ -90,38 +85,85 @@ struct DelimSearch {
     size_t len;          // of delim, at least 1
     const char *origin;  // the input's first byte
     size_t spent = 0;    // what false candidates have cost so far
-    bool linear = false; // the rest of the pass searches with strstr
+    bool linear = false; // the rest of the pass searches as a whole
 };
 
+// Charges the false candidate at pos, the delimiter's first byte without
+// all the rest, to the pass, and says whether the pass has now spent what
+// it may on false candidates. Out of line: most splits never get here.
+__attribute__((noinline)) bool charge_false_candidate(DelimSearch &search,
+                                                      const char *pos)
+{
+    // The bytes that agree with the delimiter; a difference comes before
+    // the delimiter's terminator, since there is no occurrence at pos.
+    size_t same = 1;
+    while (pos[same] == search.delim[same])
+        ++same;
+    search.spent += same + candidate_charge;
+    size_t moved = size_t(pos + 1 - search.origin);
+    search.linear = search.spent > moved + search.len + candidate_margin;
+    return search.linear;
+}
+
+// The first byte at or after pos that is the delimiter's first, or the
+// input's terminator, end, which is nullptr while unknown. memchr is
+// quicker where the terminator is known.
+inline __attribute__((always_inline)) const char *
+first_byte_at(const char *pos, const char *end, char first)
+{
+    if (!end)
+        return strchrnul(pos, first);
+    const void *at = memchr(pos, first, size_t(end - pos));
+    return at ? static_cast<const char *>(at) : end;
+}
+
 // The leftmost occurrence of the delimiter at or after pos, or the input's
-// terminator when there is none. Both passes of strsplit search with it,
+// terminator when there is none; end is that terminator, or nullptr while
+// it is unknown. Both passes of strsplit search with it,
 // so both find the same occurrences.
 //
-// Candidates are found by the delimiter's first byte with strchrnul, which
-// is far quicker than a general substring search over the short distances
-// of most splits. A false candidate costs a comparison of up to len bytes,
-// though, and an input can be made of little else ('a' x n split at 'a' x
-// m + 'b'). Once the false candidates of a pass have cost more than the
-// bytes that the pass has moved past, plus len and a margin, the pass goes
-// on with strstr, whose time is linear in the input and the delimiter. So
-// neither way of searching takes more than linear time over a pass.
-const char *next_occurrence(DelimSearch &search, const char *pos)
+// Candidates are found by the delimiter's first byte, which is far quicker
+// than a general substring search over the short distances of most splits.
+// A false candidate costs a comparison of up to len bytes, though, and an
+// input can be made of little else ('a' x n split at 'a' x m + 'b'). Once
+// the false candidates of a pass have cost more than the bytes that the
+// pass has moved past, plus len and a margin, the pass goes on with the C
+// library's substring search, whose time is linear in the input and the
+// delimiter. So neither way of searching takes more than linear time over a
+// pass.
+inline __attribute__((always_inline)) const char *
+next_occurrence(DelimSearch &search, const char *pos, const char *end)
 {
     const char *delim = search.delim;
-    while (!search.linear) {
-        pos = strchrnul(pos, *delim);
-        if (!*pos)
-            return pos;
-        size_t same = agreeing(pos + 1, delim + 1, search.len - 1);
-        if (same == search.len - 1)
-            return pos;
+    if (!search.linear) {
+        for (;; ++pos) {
+            pos = first_byte_at(pos, end, *delim);
+            if (!*pos || begins_with(pos + 1, delim + 1, search.len - 1))
+                return pos;
+            if (charge_false_candidate(search, pos))
+                break;
+        }
         ++pos;
-        search.spent += same + candidate_charge;
-        search.linear = search.spent > size_t(pos - search.origin) +
-                                           search.len + candidate_margin;
+    }
+    if (end) {
+        const void *match = memmem(pos, size_t(end - pos), delim, search.len);
+        return match ? static_cast<const char *>(match) : end;
     }
     const char *match = strstr(pos, delim);
     return match ? match : pos + strlen(pos);
+}
+
+// A new heap string of the bytes from `from` up to `to`, or nullptr when
+// the block cannot be obtained.
+char *copy_of(const char *from, const char *to)
+{
+    size_t len = size_t(to - from);
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (copy) {
+        memcpy(copy, from, len);
+        copy[len] = '\0';
+    }
+    return copy;
 }
 
 // Occurrences that the counting pass remembers for the filling pass, so
@@ -278,7 +320,7 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
     const char *match;
-    while (*(match = next_occurrence(counting, pos))) {
+    while (*(match = next_occurrence(counting, pos, nullptr))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
@@ -297,27 +339,24 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     // No memset of the array: the compiler folds malloc and a memset to
     // zero into one calloc, and the array must come from malloc.
 
-    // Filling pass: the same walk, one block per piece. Until a piece is
-    // stored its slot is not read, so the slot of a failing piece is the
-    // only one that needs its NULL for strfreev.
+    // Filling pass: the same walk, one block per piece, the piece before
+    // each separation and then the last. Until a piece is stored its slot
+    // is not read, so the slot of a failing piece is the only one that
+    // needs its NULL for strfreev.
     DelimSearch filling{delim, delim_len, s};
     pos = s;
-    for (size_t i = 0; i <= separations; ++i) {
+    for (size_t i = 0;; ++i) {
         match = i == separations     ? end
                 : i < remembered_max ? remembered[i]
-                                     : next_occurrence(filling, pos);
-        size_t len = size_t(match - pos);
-        char *piece = static_cast<char *>(malloc(len + 1));
-        if (!piece) {
-            vector[i] = nullptr;
+                                     : next_occurrence(filling, pos, end);
+        vector[i] = copy_of(pos, match);
+        if (!vector[i]) {
             strfreev(vector);
             return nullptr;
         }
-        memcpy(piece, pos, len);
-        piece[len] = '\0';
-        vector[i] = piece;
-        if (i < separations)
-            pos = skip_separation(match, delim, delim_len);
+        if (i == separations)
+            break;
+        pos = skip_separation(match, delim, delim_len);
     }
     vector[separations + 1] = nullptr;
     return vector;
