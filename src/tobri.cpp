@@ -71,12 +71,13 @@ const char *skip_separation(const char *match, const char *delim, size_t len)
 }
 
 // Bytes that a false candidate is charged besides those it compares: the
-// call of strchrnul that found it, in bytes that strchrnul could have
+// call of strchrnul or memchr that found it, in bytes that they could have
 // scanned in the same time, about.
 constexpr size_t candidate_charge = 16;
 
 // What false candidates may cost beyond the bytes that a pass has moved
-// past and the delimiter's length, before the pass hands over to strstr.
+// past and the delimiter's length, before the pass hands over to the C
+// library's substring search.
 constexpr size_t candidate_margin = 256;
 
 // One pass's search for the delimiter, from the input's first byte on.
@@ -119,8 +120,8 @@ first_byte_at(const char *pos, const char *end, char first)
 
 // The leftmost occurrence of the delimiter at or after pos, or the input's
 // terminator when there is none; end is that terminator, or nullptr while
-// it is unknown. Both passes of strsplit search with it,
-// so both find the same occurrences.
+// it is unknown. Both passes of strsplit search with it, so both find the
+// same occurrences.
 //
 // Candidates are found by the delimiter's first byte, which is far quicker
 // than a general substring search over the short distances of most splits.
@@ -128,9 +129,9 @@ first_byte_at(const char *pos, const char *end, char first)
 // input can be made of little else ('a' x n split at 'a' x m + 'b'). Once
 // the false candidates of a pass have cost more than the bytes that the
 // pass has moved past, plus len and a margin, the pass goes on with the C
-// library's substring search, whose time is linear in the input and the
-// delimiter. So neither way of searching takes more than linear time over a
-// pass.
+// library's substring search (strstr, or memmem once the end is known),
+// whose time is linear in the input and the delimiter. So neither way of
+// searching takes more than linear time over a pass.
 inline __attribute__((always_inline)) const char *
 next_occurrence(DelimSearch &search, const char *pos, const char *end)
 {
