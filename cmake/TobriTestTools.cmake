@@ -41,8 +41,8 @@ function(tobri_report_test_tools)
     list(SORT packages)
     list(JOIN left_out "\n" left_out)
     list(JOIN packages " " packages)
-    set(text "tests left out, for want of their tools:\n${left_out}\n"
-        "Install the tools with\n  apt-get install ${packages}\n")
+    string(CONCAT text "tests left out, for want of their tools:\n"
+        "${left_out}\nInstall the tools with\n  apt-get install ${packages}\n")
     if(TOBRI_REQUIRE_TEST_TOOLS)
         message(FATAL_ERROR "${text}"
             "or set TOBRI_REQUIRE_TEST_TOOLS=OFF to build without those tests.")
