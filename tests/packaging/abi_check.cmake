@@ -11,7 +11,7 @@
 # (an added function, for instance) included: the 1.0 interface is fixed.
 # It is skipped, with the reason, when the build has no debug information
 # or is for an architecture other than x86-64 and i386.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 

@@ -11,7 +11,7 @@
 # Every compiler, flag and toolchain setting of the library's build is
 # passed through, so that a 32-bit or sanitizer build is consumed by a
 # host of the same kind.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
