@@ -172,7 +172,7 @@ elseif(MODE STREQUAL "pkg-config")
 
 elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
     fresh_dir("${WORK_DIR}")
-    set(args -S "${SOURCE_DIR}" -G "${GENERATOR}"
+    set(args -S "${SOURCE_DIR}"
         "-DTOBRI_CONSUMER_MODE=${MODE}"
         "-DCMAKE_BUILD_TYPE=${CONFIG}"
         "-DCMAKE_C_COMPILER=${C_COMPILER}"
@@ -188,12 +188,8 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
         list(APPEND args "-DCMAKE_PREFIX_PATH=${PREFIX}")
         set(wanted_dir "${libdir}")
     endif()
-    if(MAKE_PROGRAM)
-        list(APPEND args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-    endif()
-    if(TOOLCHAIN_FILE)
-        list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
-    endif()
+    generator_args(generator_args)
+    list(APPEND args ${generator_args})
     run(run_output ${CMAKE_COMMAND} ${args} -B "${WORK_DIR}")
     run(run_output ${CMAKE_COMMAND} --build "${WORK_DIR}")
     run_host("${WORK_DIR}/host" "${wanted_dir}")

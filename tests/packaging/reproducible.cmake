@@ -25,18 +25,14 @@ foreach(place IN ITEMS one/src "second place/libtobri-source")
     set(build "${WORK_DIR}/${place}-build-dir")
     file(MAKE_DIRECTORY "${source}")
     file(COPY ${entries} DESTINATION "${source}")
-    set(args -S "${source}" -B "${build}" -G "${GENERATOR}"
+    set(args -S "${source}" -B "${build}"
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
         -DTOBRI_BUILD_EXAMPLES=OFF
         "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
         "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
         "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
-    if(MAKE_PROGRAM)
-        list(APPEND args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-    endif()
-    if(TOOLCHAIN_FILE)
-        list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
-    endif()
+    generator_args(generator_args)
+    list(APPEND args ${generator_args})
     run(ignored ${CMAKE_COMMAND} ${args})
     run(ignored ${CMAKE_COMMAND} --build "${build}" --target tobri)
     set(library "${build}/libtobri.so.${VERSION}")
