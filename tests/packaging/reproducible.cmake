@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the library twice, from two copies of the source tree in
-# different places and into different build directories, and checks that
+# different places and into different build directories (one inside its
+# source tree, as build/<preset> is, one outside), and checks that
 # the two libraries are the same bytes, debug information included, and
 # that neither names the directory it was built in.
 #
@@ -12,6 +13,14 @@ cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
+# AddressSanitizer records the path of each source file, as given to the
+# compiler, beside the globals it watches; no prefix map reaches it.
+if("${C_FLAGS} ${CXX_FLAGS}" MATCHES "-fsanitize=[^ ]*address")
+    message("reproducibility check skipped: AddressSanitizer builds record "
+        "their source paths")
+    return()
+endif()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 # The tree as checked out: no build directories, no repository.
 file(GLOB entries LIST_DIRECTORIES true "${TOBRI_SOURCE_DIR}/*"
@@ -20,9 +29,14 @@ list(FILTER entries EXCLUDE REGEX "/(build|build-[^/]*|out|\\.git)$")
 
 string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" work_dir_regex "${WORK_DIR}")
 set(libraries "")
-foreach(place IN ITEMS one/src "second place/libtobri-source")
-    set(source "${WORK_DIR}/${place}")
-    set(build "${WORK_DIR}/${place}-build-dir")
+# One build inside its source tree, the other beside it.
+foreach(place IN ITEMS "one/src|one/src/build"
+                       "second place/libtobri-source|second place/elsewhere")
+    string(REPLACE "|" ";" place "${place}")
+    list(GET place 0 source)
+    list(GET place 1 build)
+    set(source "${WORK_DIR}/${source}")
+    set(build "${WORK_DIR}/${build}")
     file(MAKE_DIRECTORY "${source}")
     file(COPY ${entries} DESTINATION "${source}")
     set(args -S "${source}" -B "${build}"
