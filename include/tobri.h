@@ -57,6 +57,30 @@ extern "C" {
 #define TOBRI_EXTERN /* nothing */
 #endif
 
+/* The version of this header, for tests at compile time. The library's
+ * __version__ does not carry it. */
+#define TOBRI_VERSION_MAJOR 1
+#define TOBRI_VERSION_MINOR 0
+#define TOBRI_VERSION_PATCH 0
+#define TOBRI_VERSION_STRING "1.0.0"
+
+/* Marks the functions whose result must be kept: dropping it leaks a block
+ * or a handle, or loses the list. Empty for a compiler that has no
+ * warn_unused_result. __has_attribute is tested in a line of its own, since
+ * a preprocessor that lacks it cannot parse it. */
+#if defined(__has_attribute)
+#if __has_attribute(warn_unused_result)
+#define TOBRI_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
+#endif
+#elif defined(__GNUC__)
+#if __GNUC__ > 3 || (__GNUC__ == 3 && __GNUC_MINOR__ >= 4)
+#define TOBRI_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
+#endif
+#endif
+#ifndef TOBRI_WARN_UNUSED_RESULT
+#define TOBRI_WARN_UNUSED_RESULT /* nothing */
+#endif
+
 /* The version string, "rexported". Readable at once after loading; no
  * function reads or changes it. */
 TOBRI_EXTERN extern const char *__version__;
@@ -84,7 +108,8 @@ TOBRI_EXTERN void mfree(void *ptr);
  * A name that would make the fallback path PATH_MAX bytes or longer skips
  * the second attempt and yields NULL. A NULL name is passed to dlopen as
  * NULL (the main program's handle) and printed as "(null)". */
-TOBRI_EXTERN void *module_open(const char *name, int flags);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT void *module_open(const char *name,
+                                                        int flags);
 
 /* Returns dlsym(handle, symbol) unchanged: NULL when the module has no such
  * symbol. handle must be open. Writes nothing. */
@@ -100,7 +125,8 @@ TOBRI_EXTERN int module_close(void *handle);
  * strlen(a) + strlen(b) + 1 bytes; release it with mfree. Neither argument
  * is written. Returns NULL when the block cannot be had, or when either
  * argument is NULL. */
-TOBRI_EXTERN char *strconcat(const char *a, const char *b);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char *strconcat(const char *a,
+                                                      const char *b);
 
 /* Grows the caller's heap string `first` to hold first, one space and
  * `second`, resizing its block with realloc to exactly the new length plus
@@ -110,7 +136,8 @@ TOBRI_EXTERN char *strconcat(const char *a, const char *b);
  * its terminator (not into spare bytes of the block behind it).
  * Returns NULL, with `first` unchanged and still the caller's, when either
  * argument is NULL or the block cannot be resized. */
-TOBRI_EXTERN char *strjoin(char *first, const char *second);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char *strjoin(char *first,
+                                                    const char *second);
 
 /* Removes the last byte of s in place, as chop does in text-processing
  * languages; it is the counterpart of strchomp. The empty string is left
@@ -131,7 +158,8 @@ TOBRI_EXTERN char *strchomp(char *s);
  * Release the vector with strfreev.
  * Returns NULL, with nothing left allocated, when an allocation fails, when
  * delim is empty, or when either argument is NULL. */
-TOBRI_EXTERN char **strsplit(const char *s, const char *delim);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char **strsplit(const char *s,
+                                                      const char *delim);
 
 /* Releases every string of v in order, then the array itself, with mfree.
  * NULL is ignored. */
@@ -146,7 +174,8 @@ TOBRI_EXTERN void strfreev(char **v);
  * An empty or all-whitespace line yields {""} and a count of 1.
  * Returns NULL and stores 0 on failure, or when line is NULL; returns NULL
  * and stores nothing when argc is NULL. */
-TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char **
+create_cmdline_args(const char *line, int *argc);
 
 /* ---- Singly linked list ------------------------------------------------ */
 
@@ -167,17 +196,22 @@ typedef struct dlist {
 } dlist;
 
 /* Compares a stored item (first) with the caller's value (second); returns
- * 0 for a match. */
+ * 0 for a match. It runs inside dlist_find_custom, on the caller's thread,
+ * and must return to it: neither longjmp out of it nor let a C++ exception
+ * leave it (a C++ comparison is best noexcept). The library is not built to
+ * be unwound through, and leaving it any other way is undefined. */
 typedef int (*dlist_compare_func)(const void *item, const void *value);
 
 /* Adds data at the end. Returns the list's first node: list itself, or the
  * new node when list is NULL. If no node can be allocated, returns list
  * unchanged (NULL for the empty list); dlist_last_node tells. */
-TOBRI_EXTERN dlist *dlist_append(dlist *list, void *data);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT dlist *dlist_append(dlist *list,
+                                                          void *data);
 
 /* Adds data at the front. Returns the new node, now the first; NULL when no
  * node can be allocated, leaving list untouched. */
-TOBRI_EXTERN dlist *dlist_prepend(dlist *list, void *data);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT dlist *dlist_prepend(dlist *list,
+                                                           void *data);
 
 /* Returns node->next; NULL for NULL. */
 TOBRI_EXTERN dlist *dlist_next(dlist *node);
@@ -199,7 +233,8 @@ TOBRI_EXTERN dlist *dlist_find_custom(dlist *list, const void *value,
  * node is released even when it is not in the list. Its data is not
  * released. Returns the list's first node after the call. A NULL node
  * releases nothing and changes nothing. */
-TOBRI_EXTERN dlist *dlist_delete_node(dlist *list, dlist *node);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT dlist *dlist_delete_node(dlist *list,
+                                                               dlist *node);
 
 #ifdef __cplusplus
 }

@@ -288,7 +288,7 @@ TEST(ModuleFunctions, NeverCallDlerror)
     EnvGuard env("LD_LIBRARY_PATH", "/opt/a");
     scripted_dl::reset();
     StderrCapture capture;
-    module_open("libmissing.so", RTLD_NOW);
+    EXPECT_EQ(module_open("libmissing.so", RTLD_NOW), nullptr);
     module_symbol(fake_handle(1), "missing");
     module_close(fake_handle(1));
     capture.finish();

@@ -23,6 +23,14 @@ set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_SUPPRESSIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/valgrind.supp)
 set(CTEST_MEMORYCHECK_COMMAND_OPTIONS
     "--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30")
+# Scripted tests that run a program of ours (the examples) run it under
+# the same check, with an exit status that the programs never use, so that
+# an error or leak on a failure path is not taken for the expected exit 1.
+separate_arguments(memcheck_options UNIX_COMMAND
+    "${CTEST_MEMORYCHECK_COMMAND_OPTIONS}")
+list(TRANSFORM memcheck_options REPLACE "^--error-exitcode=.*" "--error-exitcode=97")
+set(ENV{TOBRI_MEMCHECK}
+    "${CTEST_MEMORYCHECK_COMMAND};${memcheck_options};--suppressions=${CTEST_MEMORYCHECK_SUPPRESSIONS_FILE}")
 set(CTEST_SITE "local")
 set(CTEST_BUILD_NAME "memcheck")
 

@@ -1,28 +1,49 @@
 # SPDX-License-Identifier: MIT
-# Compares the built library's ABI with the recorded baseline, or records
-# a new baseline.
+# Compares the built library's ABI with the recorded baseline, records a
+# new baseline, or checks that the recorded baseline is current.
 #
-#   cmake -DMODE=check|update -DLIB=libtobri.so.1.0.0 -DHEADERS=include
-#         -DBASELINE_DIR=abi -DSOURCE_DIR=<project> -DABIDW=abidw
-#         -DABIDIFF=abidiff -DREADELF=readelf -P abi_check.cmake
+#   cmake -DMODE=check|update|current -DLIB=libtobri.so.1.0.0
+#         -DHEADERS=include -DBASELINE_DIR=abi -DSOURCE_DIR=<project>
+#         -DABIDW=abidw -DABIDIFF=abidiff -DREADELF=readelf
+#         [-DWORK_DIR=dir] -P abi_check.cmake
 #
-# The baseline of an architecture is BASELINE_DIR/<arch>/libtobri.so.1.abi.
-# A check fails on every difference that abidiff reports, compatible ones
-# (an added function, for instance) included: the 1.0 interface is fixed.
-# It is skipped, with the reason, when the build has no debug information
-# or is for an architecture other than x86-64 and i386.
-cmake_policy(VERSION 3.22)
+# The baseline of an architecture is BASELINE_DIR/<arch>/libtobri.so.1.abi,
+# <arch> named after the ELF machine of LIB. A check fails on every
+# difference that abidiff reports, compatible ones (an added function, for
+# instance) included: the 1.0 interface is fixed. MODE=current records the
+# ABI into WORK_DIR as MODE=update would and fails unless that is the
+# baseline byte for byte: recording on an unchanged tree changes nothing.
+#
+# Every architecture in required_arches must have its baseline; for any
+# other, the check runs when abi/ holds one and is skipped, saying how to
+# record one, when it does not. A build without debug information skips.
+cmake_policy(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
+set(required_arches x86_64 i386)
+# readelf's name of the ELF machine and its class, with the name of the
+# architecture's directory in abi/.
+set(arch_names
+    "Advanced Micro Devices X86-64|ELF64=x86_64"
+    "Intel 80386|ELF32=i386"
+    "AArch64|ELF64=aarch64"
+    "IBM S/390|ELF64=s390x")
+
 run(header ${READELF} -h ${LIB})
-if(header MATCHES "Machine: +Advanced Micro Devices X86-64")
-    set(arch x86_64)
-elseif(header MATCHES "Machine: +Intel 80386")
-    set(arch i386)
-else()
-    string(REGEX MATCH "Machine: +[^\n]*" machine "${header}")
-    message("ABI check skipped: no baseline is kept for ${machine}")
+string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
+set(machine "${CMAKE_MATCH_1}")
+string(REGEX MATCH "Class: +(ELF[0-9]+)" ignored "${header}")
+set(class "${CMAKE_MATCH_1}")
+set(arch "")
+foreach(entry IN LISTS arch_names)
+    string(REGEX MATCH "^(.*)=(.*)$" ignored "${entry}")
+    if(CMAKE_MATCH_1 STREQUAL "${machine}|${class}")
+        set(arch "${CMAKE_MATCH_2}")
+    endif()
+endforeach()
+if(arch STREQUAL "")
+    message("ABI check skipped: no baseline is kept for ${machine} (${class})")
     return()
 endif()
 set(baseline ${BASELINE_DIR}/${arch}/libtobri.so.1.abi)
@@ -36,25 +57,62 @@ if(NOT sections MATCHES "\\.debug_info")
     return()
 endif()
 
-if(MODE STREQUAL "update")
+# record(file): writes the ABI of LIB to file, as the baseline holds it.
+function(record file)
+    get_filename_component(dir "${file}" DIRECTORY)
+    file(MAKE_DIRECTORY "${dir}")
     run(ignored ${ABIDW} --headers-dir ${HEADERS} --drop-private-types
         --drop-undefined-syms --no-corpus-path --no-comp-dir-path
-        --out-file ${baseline}.new ${LIB})
+        --out-file ${file}.new ${LIB})
     # Source paths relative to the project, so that the file does not
     # depend on where the tree was checked out. The locations must stay:
     # without them abidiff cannot tell the public types from the private
     # ones and filters out every change to dlist.
-    file(READ ${baseline}.new abi)
+    # The library's own build maps the source tree to "." already
+    # (cmake/TobriReproducible.cmake).
+    file(READ ${file}.new abi)
     string(REPLACE "='${SOURCE_DIR}/" "='" abi "${abi}")
-    file(WRITE ${baseline} "${abi}")
-    file(REMOVE ${baseline}.new)
+    string(REPLACE "='./" "='" abi "${abi}")
+    file(WRITE ${file} "${abi}")
+    file(REMOVE ${file}.new)
+endfunction()
+
+if(MODE STREQUAL "update")
+    record(${baseline})
     message(STATUS "wrote ${baseline}")
     return()
 endif()
 
 if(NOT EXISTS ${baseline})
+    if(NOT arch IN_LIST required_arches)
+        message("ABI check skipped: no baseline is kept for ${arch}; record "
+            "one with the tobri_abi_baseline target")
+        return()
+    endif()
     message(FATAL_ERROR "the baseline ${baseline} is missing; restore it, "
         "or record it with the tobri_abi_baseline target")
+endif()
+
+if(MODE STREQUAL "current")
+    set(fresh ${WORK_DIR}/${arch}/libtobri.so.1.abi)
+    record(${fresh})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+        ${baseline} ${fresh} RESULT_VARIABLE differs)
+    if(differs)
+        find_program(diff NAMES diff)
+        if(diff)
+            execute_process(COMMAND ${diff} -u --label ${baseline}
+                --label ${fresh} ${baseline} ${fresh}
+                OUTPUT_VARIABLE changes)
+            message("${changes}")
+        endif()
+        message(FATAL_ERROR "${baseline} is not what this tree records "
+            "(${fresh}). Record it with\n"
+            "  cmake --build <build dir> --target tobri_abi_baseline\n"
+            "from a build of each architecture in abi/, and commit it.")
+    endif()
+    message(STATUS "${baseline} is current")
+    return()
 endif()
 
 execute_process(

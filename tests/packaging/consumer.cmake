@@ -78,7 +78,7 @@ function(check_man_stub mandir)
     list(GET MAN_STUBS 0 stub)
     run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
         ${MAN} -P cat -M "${mandir}" 3 ${stub})
-    if(NOT run_output MATCHES "tobri - support routines")
+    if(NOT run_output MATCHES "NAME\n +tobri, +mfree, ")
         message(FATAL_ERROR "man 3 ${stub} did not show tobri(3):\n"
             "${run_output}")
     endif()

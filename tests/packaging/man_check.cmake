@@ -3,10 +3,14 @@
 #   - groff formats it without a single warning, with and without tbl;
 #   - man -l renders it at 80 columns without a message;
 #   - its synopsis holds every declaration of the public header, and every
-#     exported function has an entry of its own.
+#     exported function has an entry of its own;
+#   - with C_COMPILER, each example that is a whole program compiles
+#     cleanly as C99.
 #
 #   cmake -DPAGE=man/tobri.3 -DHEADER=include/tobri.h -DGROFF=groff
-#         -DMAN=man -DEXPORTS=a;b;c -P man_check.cmake
+#         -DMAN=man -DEXPORTS=a;b;c [-DC_COMPILER=cc "-DC_FLAGS=..."
+#         -DWORK_DIR=dir] -P man_check.cmake
+cmake_policy(VERSION 3.25)
 
 set(failures "")
 macro(fail msg)
@@ -27,7 +31,7 @@ execute_process(
     RESULT_VARIABLE rc OUTPUT_VARIABLE rendered ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
     fail("man -l (exit ${rc}):\n${err}")
-elseif(NOT rendered MATCHES "\nNAME\n +tobri - support routines")
+elseif(NOT rendered MATCHES "\nNAME\n +tobri, +mfree, [^-]* - +support +routines")
     fail("man -l shows no NAME line:\n${rendered}")
 endif()
 
@@ -42,6 +46,8 @@ string(REGEX MATCH "\n\\.SH SYNOPSIS\n(.*)\n\\.SH DESCRIPTION" synopsis "${page}
 set(synopsis "${CMAKE_MATCH_1}")
 string(REGEX REPLACE "(^|\n)\\.[^\n]*" "" synopsis "${synopsis}")
 string(REGEX REPLACE "[ \t\n]+" " " synopsis " ${synopsis} ")
+# "char **\nname(" in the header is "char **name(" in the synopsis.
+string(REGEX REPLACE "\\* " "*" synopsis "${synopsis}")
 
 # The header's declarations: every exported name and the typedefs.
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" code "${header}")
@@ -53,8 +59,10 @@ if(NOT decls)
     fail("no declarations found in ${HEADER}")
 endif()
 foreach(decl IN LISTS decls types)
-    string(REGEX REPLACE "^TOBRI_EXTERN " "" decl "${decl}")
+    string(REGEX REPLACE "^TOBRI_EXTERN (TOBRI_WARN_UNUSED_RESULT )?" ""
+        decl "${decl}")
     string(REGEX REPLACE "[ \t\n]+" " " decl "${decl}")
+    string(REGEX REPLACE "\\* " "*" decl "${decl}")
     string(FIND "${synopsis}" " ${decl} " at)
     if(at EQUAL -1)
         string(REPLACE "@" ";" decl "${decl}")
@@ -72,6 +80,48 @@ foreach(name IN LISTS EXPORTS)
         fail("no entry of its own for ${name}")
     endif()
 endforeach()
+
+# The examples that are whole programs compile as C99 without a warning
+# (an error under -Werror: a dropped result, for one).
+if(C_COMPILER)
+    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
+    get_filename_component(include_dir "${HEADER}" DIRECTORY)
+    file(MAKE_DIRECTORY "${WORK_DIR}")
+    file(READ ${PAGE} text)
+    string(FIND "${text}" "\n.SH EXAMPLES\n" at)
+    string(SUBSTRING "${text}" ${at} -1 text)
+    set(count 0)
+    while(TRUE)
+        string(FIND "${text}" "\n.EX\n" begin)
+        if(begin EQUAL -1)
+            break()
+        endif()
+        math(EXPR begin "${begin} + 5")
+        string(SUBSTRING "${text}" ${begin} -1 text)
+        string(FIND "${text}" "\n.EE\n" end)
+        string(SUBSTRING "${text}" 0 ${end} code)
+        string(SUBSTRING "${text}" ${end} -1 text)
+        if(NOT code MATCHES "^#include")
+            continue()
+        endif()
+        math(EXPR count "${count} + 1")
+        string(REPLACE "\\-" "-" code "${code}")
+        string(REPLACE "\\e" "\\" code "${code}")
+        set(source "${WORK_DIR}/example${count}.c")
+        file(WRITE "${source}" "${code}\n")
+        execute_process(
+            COMMAND ${C_COMPILER} ${c_flags} -std=c99 -pedantic -Wall -Wextra
+                -Werror -I${include_dir} -c -o "${WORK_DIR}/example.o"
+                "${source}"
+            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+            fail("example ${count} (${source}) does not compile cleanly:\n${out}${err}")
+        endif()
+    endwhile()
+    if(count LESS 3)
+        fail("only ${count} examples found to compile")
+    endif()
+endif()
 
 if(failures)
     message(FATAL_ERROR "tobri(3):\n${failures}")
