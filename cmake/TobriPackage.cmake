@@ -97,4 +97,9 @@ configure_file(cmake/deb/compress.cmake.in
     ${PROJECT_BINARY_DIR}/deb/compress.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/deb/compress.cmake)
 
+# cpack --config CPackSourceConfig.cmake: the tree as checked out.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/build-[^/]*/"
+    "/out/")
+
 include(CPack)
