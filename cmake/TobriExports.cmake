@@ -36,5 +36,5 @@ set(TOBRI_EXPORTED_SYMBOLS
     dlist_delete_node
 )
 
-# References that must stay unversioned (see cmake/unversion_symbols.cpp).
+# References that must stay unversioned (see tools/unversion_symbols.cpp).
 set(TOBRI_UNVERSIONED_REFERENCES dlopen dlsym dlclose)

@@ -6,10 +6,12 @@
 # When the environment variable TOBRI_MEMCHECK holds a command (a list),
 # the host runs under it: the memcheck run puts valgrind there, with an
 # exit status of its own for memory errors and leaks, so that the host
-# itself is checked and not only this script.
+# itself is checked and not only this script. In a cross build, EMULATOR
+# (its words joined with commas) runs the host.
 set(launcher "$ENV{TOBRI_MEMCHECK}")
+string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 execute_process(
-    COMMAND ${launcher} "${HOST}" "${PLUGIN}" "${LINE}"
+    COMMAND ${launcher} ${EMULATOR} "${HOST}" "${PLUGIN}" "${LINE}"
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)

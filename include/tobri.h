@@ -107,7 +107,12 @@ TOBRI_EXTERN void mfree(void *ptr);
  *
  * A name that would make the fallback path PATH_MAX bytes or longer skips
  * the second attempt and yields NULL. A NULL name is passed to dlopen as
- * NULL (the main program's handle) and printed as "(null)". */
+ * NULL (the main program's handle) and printed as "(null)".
+ *
+ * flags should hold RTLD_LAZY or RTLD_NOW. The library's dlopen carries no
+ * symbol version, so the loader binds it to the C library's oldest one; on
+ * i386 that is dlopen@GLIBC_2.0, which takes flags with neither of them as
+ * RTLD_LAZY, while elsewhere (and for the host's own dlopen) they fail. */
 TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT void *module_open(const char *name,
                                                         int flags);
 

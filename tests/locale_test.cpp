@@ -59,6 +59,13 @@ class HighSpaceLocale : public testing::Test
             EnvGuard path("LOCPATH", TOBRI_LOCALE_DIR);
             loc_ = newlocale(LC_CTYPE_MASK, locale_name, locale_t(nullptr));
         }
+#if defined(TOBRI_LOCALE_BUILT)
+        // Built at configure time, so it must load: a locale in the wrong
+        // byte order, for one, does not.
+        ASSERT_NE(loc_, locale_t(nullptr))
+            << locale_name << " was built in " << TOBRI_LOCALE_DIR
+            << " but does not load";
+#endif
         if (!loc_)
             GTEST_SKIP() << "no locale here counts a byte from 0x80 up as "
                             "whitespace: "

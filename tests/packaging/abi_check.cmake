@@ -21,29 +21,10 @@ cmake_policy(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
-set(required_arches x86_64 i386)
-# readelf's name of the ELF machine and its class, with the name of the
-# architecture's directory in abi/.
-set(arch_names
-    "Advanced Micro Devices X86-64|ELF64=x86_64"
-    "Intel 80386|ELF32=i386"
-    "AArch64|ELF64=aarch64"
-    "IBM S/390|ELF64=s390x")
-
-run(header ${READELF} -h ${LIB})
-string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
-set(machine "${CMAKE_MATCH_1}")
-string(REGEX MATCH "Class: +(ELF[0-9]+)" ignored "${header}")
-set(class "${CMAKE_MATCH_1}")
-set(arch "")
-foreach(entry IN LISTS arch_names)
-    string(REGEX MATCH "^(.*)=(.*)$" ignored "${entry}")
-    if(CMAKE_MATCH_1 STREQUAL "${machine}|${class}")
-        set(arch "${CMAKE_MATCH_2}")
-    endif()
-endforeach()
+set(required_arches x86_64 i386 aarch64 s390x)
+elf_arch(arch machine ${READELF} ${LIB})
 if(arch STREQUAL "")
-    message("ABI check skipped: no baseline is kept for ${machine} (${class})")
+    message("ABI check skipped: no baseline is kept for ${machine}")
     return()
 endif()
 set(baseline ${BASELINE_DIR}/${arch}/libtobri.so.1.abi)

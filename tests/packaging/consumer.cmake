@@ -9,15 +9,17 @@
 #         -P consumer.cmake
 #
 # Every compiler, flag and toolchain setting of the library's build is
-# passed through, so that a 32-bit or sanitizer build is consumed by a
-# host of the same kind.
-cmake_policy(VERSION 3.22)
+# passed through, so that a 32-bit, cross or sanitizer build is consumed by
+# a host of the same kind; EMULATOR (CMAKE_CROSSCOMPILING_EMULATOR, its
+# words joined with commas) runs that host in a cross build.
+cmake_policy(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
-# Runs the host and checks that the loader took libtobri from dir.
+# Runs the host (through the emulator in a cross build) and checks that
+# the loader took libtobri from dir.
 function(run_host host dir)
-    run(run_output ${host})
+    run(run_output ${EMULATOR} ${host})
     if(NOT run_output MATCHES "libtobri loaded from ([^\n]*)")
         message(FATAL_ERROR "host printed no library path:\n${run_output}")
     endif()
@@ -117,6 +119,7 @@ endfunction()
 
 set(libdir "${PREFIX}/${LIBDIR}")
 string(REPLACE "," ";" MAN_STUBS "${MAN_STUBS}")
+string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 
 if(MODE STREQUAL "install")
     fresh_dir("${PREFIX}")

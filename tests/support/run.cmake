@@ -27,3 +27,30 @@ function(generator_args out)
     endif()
     set(${out} ${args} PARENT_SCOPE)
 endfunction()
+
+# elf_arch(arch machine readelf file): the architecture of an ELF file as
+# this project names it (x86_64, i386, aarch64, s390x: the directories of
+# abi/), or "" for another; machine gets readelf's name of the machine and
+# the file's class, for messages.
+function(elf_arch arch machine readelf file)
+    # readelf's machine and class, and the project's name for them.
+    set(arch_names
+        "Advanced Micro Devices X86-64|ELF64=x86_64"
+        "Intel 80386|ELF32=i386"
+        "AArch64|ELF64=aarch64"
+        "IBM S/390|ELF64=s390x")
+    run(header ${readelf} -h ${file})
+    string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
+    set(name "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "Class: +(ELF[0-9]+)" ignored "${header}")
+    set(class "${CMAKE_MATCH_1}")
+    set(found "")
+    foreach(entry IN LISTS arch_names)
+        string(REGEX MATCH "^(.*)=(.*)$" ignored "${entry}")
+        if(CMAKE_MATCH_1 STREQUAL "${name}|${class}")
+            set(found "${CMAKE_MATCH_2}")
+        endif()
+    endforeach()
+    set(${arch} "${found}" PARENT_SCOPE)
+    set(${machine} "${name} (${class})" PARENT_SCOPE)
+endfunction()

@@ -1,13 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "scripted_dl.h"
-#include "real_dl.h"
+#include "library_caller.h"
 
 #include <cstdint>
 
+// Not <dlfcn.h>: it declares these with arguments that must not be NULL,
+// and the scripted loader records NULL ones.
+extern "C" {
+void *dlopen(const char *file, int mode) noexcept;
+void *dlsym(void *handle, const char *symbol) noexcept;
+int dlclose(void *handle) noexcept;
+char *dlerror(void) noexcept;
+}
+
 extern char **environ;
 
-// The loader's own names are defined in real_dl.cpp, which hands
-// libtobri's calls to the scripted_* functions below.
+// dlopen, dlsym, dlclose and dlerror below carry the symbol version
+// TOBRI_SCRIPTED_DL (scripted_dl.map), the executable's only one. The
+// loader gives a reference without a version the first definition it finds
+// whose version is its object's first, and the executable is searched
+// first: libtobri's references bind here. Every other object's references
+// name a version of the C library (GLIBC_2.34, say), which these
+// definitions do not have, so they go on to the real loader; that is how
+// the sanitizer runtimes' start-up lookups, dlsym(RTLD_NEXT, ...), keep
+// working with no routing here.
 
 namespace scripted_dl
 {
@@ -47,7 +63,7 @@ void *fake_handle(int n)
 
 using scripted_dl::Call;
 
-extern "C" void *scripted_dlopen(const char *file, int mode)
+extern "C" void *dlopen(const char *file, int mode) noexcept
 {
     scripted_dl::calls_.push_back(
         Call{"dlopen", file == nullptr, file ? file : "", mode, nullptr});
@@ -58,20 +74,20 @@ extern "C" void *scripted_dlopen(const char *file, int mode)
     return result;
 }
 
-extern "C" void *scripted_dlsym(void *handle, const char *symbol)
+extern "C" void *dlsym(void *handle, const char *symbol) noexcept
 {
     scripted_dl::calls_.push_back(
         Call{"dlsym", symbol == nullptr, symbol ? symbol : "", 0, handle});
     return scripted_dl::script_.symbol_result;
 }
 
-extern "C" int scripted_dlclose(void *handle)
+extern "C" int dlclose(void *handle) noexcept
 {
     scripted_dl::calls_.push_back(Call{"dlclose", false, "", 0, handle});
     return scripted_dl::script_.close_result;
 }
 
-extern "C" char *scripted_dlerror(void)
+extern "C" char *dlerror(void) noexcept
 {
     scripted_dl::calls_.push_back(Call{"dlerror", false, "", 0, nullptr});
     static char text[] = "scripted loader error";
@@ -90,7 +106,8 @@ getenv(const char *name)
         is_counted =
             is_counted && len < sizeof counted && name[len] == counted[len];
     is_counted = is_counted && len == sizeof counted - 1;
-    if (is_counted && real_dl::called_by_library(__builtin_return_address(0)))
+    if (is_counted &&
+        library_caller::called_by_library(__builtin_return_address(0)))
         scripted_dl::search_path_reads_++;
     for (char **entry = environ; entry && *entry; ++entry) {
         size_t i = 0;

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# Shared part of the Debian cross toolchains (toolchain-aarch64.cmake,
+# toolchain-s390x.cmake): set TOBRI_CROSS_TRIPLET and CMAKE_SYSTEM_PROCESSOR,
+# then include this. It takes the versioned cross compilers
+# (gcc-12-<triplet>, g++-12-<triplet>), which install beside
+# gcc-12-multilib, and runs target programs with qemu-user on the
+# target's libraries from libc6-dev-<arch>-cross. GoogleTest has to be
+# built from source for the target: the presets set TOBRI_GTEST_FROM_SOURCE.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_LIBRARY_ARCHITECTURE ${TOBRI_CROSS_TRIPLET})
+
+set(CMAKE_C_COMPILER ${TOBRI_CROSS_TRIPLET}-gcc-12)
+set(CMAKE_CXX_COMPILER ${TOBRI_CROSS_TRIPLET}-g++-12)
+
+# The target's loader and libraries live below /usr/<triplet>.
+set(tobri_qemu_prefix /usr/${TOBRI_CROSS_TRIPLET})
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    qemu-${CMAKE_SYSTEM_PROCESSOR} -L ${tobri_qemu_prefix})
