@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // libtobri side by side with GLib and with a floor, the least work that
-// each contract allows. Every case is named CASE/IMPL with IMPL one of
-// tobri, glib, floor; the reporter prints the ratios of the medians.
+// each contract allows, and optionally with another build of libtobri
+// (--tobri_before=LIB). Every case is named CASE/IMPL with IMPL one of
+// tobri, glib, floor, before; the reporter prints the ratios of the medians.
 #include "tobri.h"
 #include "workload.h"
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +50,43 @@ void add(const std::string &base, const char *impl, Run run)
     if (std::find(order.begin(), order.end(), base) == order.end())
         order.push_back(base);
     benchmark::RegisterBenchmark((base + "/" + impl).c_str(), run);
+}
+
+// Another build of libtobri, loaded with --tobri_before=LIB, to compare
+// the library with an earlier version of itself in the same run. It is
+// bound to its own symbols first (RTLD_DEEPBIND), so that its strsplit and
+// create_cmdline_args call its own strfreev and strsplit, not ours.
+struct Before {
+    char **(*strsplit)(const char *, const char *) = nullptr;
+    void (*strfreev)(char **) = nullptr;
+    char **(*create_cmdline_args)(const char *, int *) = nullptr;
+};
+
+Before &before()
+{
+    static Before loaded;
+    return loaded;
+}
+
+bool load_before(const char *path)
+{
+    void *lib = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (!lib) {
+        fprintf(stderr, "--tobri_before: %s\n", dlerror());
+        return false;
+    }
+    Before &b = before();
+    b.strsplit = reinterpret_cast<decltype(b.strsplit)>(dlsym(lib, "strsplit"));
+    b.strfreev = reinterpret_cast<decltype(b.strfreev)>(dlsym(lib, "strfreev"));
+    b.create_cmdline_args = reinterpret_cast<decltype(b.create_cmdline_args)>(
+        dlsym(lib, "create_cmdline_args"));
+    if (b.strsplit && b.strfreev && b.create_cmdline_args)
+        return true;
+    fprintf(stderr,
+            "--tobri_before: %s lacks strsplit, strfreev or "
+            "create_cmdline_args\n",
+            path);
+    return false;
 }
 
 /* ---- strsplit ------------------------------------------------------------ */
@@ -100,6 +139,11 @@ void register_split()
                 split_case(s, get(), delim, workload::floor_split,
                            workload::floor_free);
             });
+            if (before().strsplit)
+                add(base, "before", [get, delim](benchmark::State &s) {
+                    split_case(s, get(), delim, before().strsplit,
+                               before().strfreev);
+                });
             // The counting scan alone: what a second pass costs at least.
             add(base, "scan", [get, delim](benchmark::State &s) {
                 const std::string &text = get();
@@ -111,6 +155,55 @@ void register_split()
                 s.SetBytesProcessed(int64_t(s.iterations()) *
                                     int64_t(text.size()));
             });
+        }
+    }
+}
+
+// Inputs that defeat a search by the delimiter's first byte, at two
+// sizes: the time must grow with the input (8 x), not with its square.
+// The floor here is the one on the C library's linear search; the earlier
+// build is left out, its time on them being what this case is about.
+void register_worst()
+{
+    using workload::Worst;
+    for (Worst kind : {Worst::a, Worst::ab, Worst::alt}) {
+        for (size_t m : workload::worst_repeats) {
+            std::string family =
+                std::string("worst/") + workload::worst_name(kind);
+            if (kind != Worst::alt)
+                family += "-" + std::to_string(m);
+            auto delim =
+                std::make_shared<std::string>(workload::worst_delim(kind, m));
+            for (size_t size : workload::worst_sizes) {
+                std::string base =
+                    family + "/" + std::to_string(size >> 20) + "MiB";
+                auto input = std::make_shared<std::string>();
+                auto get = [input, kind, size]() -> const std::string & {
+                    if (input->empty())
+                        *input = workload::worst_input(kind, size);
+                    return *input;
+                };
+                add(base, "tobri", [get, delim](benchmark::State &s) {
+                    split_case(s, get(), delim->c_str(), strsplit, strfreev);
+                });
+#ifdef TOBRI_BENCH_GLIB
+                add(base, "glib", [get, delim](benchmark::State &s) {
+                    split_case(
+                        s, get(), delim->c_str(),
+                        [](const char *in, const char *d) {
+                            return g_strsplit(in, d, -1);
+                        },
+                        g_strfreev);
+                });
+#endif
+                add(base, "floor", [get, delim](benchmark::State &s) {
+                    split_case(s, get(), delim->c_str(),
+                               workload::linear_floor_split,
+                               workload::floor_free);
+                });
+            }
+            if (kind == Worst::alt)
+                break;
         }
     }
 }
@@ -132,6 +225,16 @@ void register_cmdline()
                 strfreev(argv);
             }
         });
+        if (before().create_cmdline_args)
+            add(base, "before", [line](benchmark::State &state) {
+                for (auto _ : state) {
+                    int argc = 0;
+                    char **argv =
+                        before().create_cmdline_args(line->c_str(), &argc);
+                    benchmark::DoNotOptimize(argc);
+                    before().strfreev(argv);
+                }
+            });
 #ifdef TOBRI_BENCH_GLIB
         add(base, "glib", [line](benchmark::State &state) {
             for (auto _ : state) {
@@ -363,7 +466,9 @@ void register_lists()
 double target(const std::string &name, const std::string &reference)
 {
     if (name.rfind("strsplit/", 0) == 0)
-        return reference == "glib" ? 1.0 : 1.10;
+        return reference == "glib" ? 1.0 : reference == "floor" ? 1.10 : 0;
+    if (name.rfind("worst/", 0) == 0)
+        return reference == "glib" ? 1.25 : reference == "floor" ? 1.10 : 0;
     if (name.rfind("cmdline/", 0) == 0)
         return reference == "glib" ? 1.0 : 0;
     if (name.rfind("strconcat/", 0) == 0 || name.rfind("strjoin/", 0) == 0)
@@ -413,11 +518,30 @@ class RatioReporter : public benchmark::ConsoleReporter
     }
 
   private:
+    // "0.987 [1.10]" for a ratio with a target, " MISS" appended when it is
+    // outside; counts the misses.
+    static std::string cell(double ratio, double bound, int *misses)
+    {
+        char text[64];
+        if (bound > 0) {
+            bool ok = ratio <= bound;
+            *misses += !ok;
+            snprintf(text, sizeof text, "%.3f [%.2f]%s", ratio, bound,
+                     ok ? "" : " MISS");
+        } else {
+            snprintf(text, sizeof text, "%.3f", ratio);
+        }
+        return text;
+    }
+
     void print_table() const
     {
+        bool with_before = before().strsplit != nullptr;
         printf("\nRatios of medians (lower is faster; target in brackets)\n");
-        printf("%-28s %-20s %-20s %s\n", "case", "tobri/glib", "tobri/floor",
-               "scan/glib");
+        printf("%-28s %-20s %-20s ", "case", "tobri/glib", "tobri/floor");
+        if (with_before)
+            printf("%-14s ", "tobri/before");
+        printf("%s\n", "scan/glib");
         int misses = 0;
         for (const std::string &base : case_order()) {
             auto found = medians_.find(base);
@@ -425,25 +549,21 @@ class RatioReporter : public benchmark::ConsoleReporter
                 continue;
             const auto &m = found->second;
             printf("%-28s", base.c_str());
-            for (const char *ref : {"glib", "floor"}) {
+            std::vector<const char *> refs = {"glib", "floor"};
+            if (with_before)
+                refs.push_back("before");
+            for (const char *ref : refs) {
+                int width = strcmp(ref, "before") == 0 ? 14 : 20;
                 auto own = m.find("tobri");
                 auto other = m.find(ref);
                 if (own == m.end() || other == m.end()) {
-                    printf(" %-20s", "-");
+                    printf(" %-*s", width, "-");
                     continue;
                 }
-                double ratio = own->second / other->second;
-                double bound = target(base, ref);
-                char cell[64];
-                if (bound > 0) {
-                    bool ok = ratio <= bound;
-                    misses += !ok;
-                    snprintf(cell, sizeof cell, "%.3f [%.2f]%s", ratio, bound,
-                             ok ? "" : " MISS");
-                } else {
-                    snprintf(cell, sizeof cell, "%.3f", ratio);
-                }
-                printf(" %-20s", cell);
+                printf(" %-*s", width,
+                       cell(own->second / other->second, target(base, ref),
+                            &misses)
+                           .c_str());
             }
             // The share of GLib's time that one counting scan takes.
             auto scan = m.find("scan");
@@ -452,8 +572,54 @@ class RatioReporter : public benchmark::ConsoleReporter
                 printf(" %.3f", scan->second / glib->second);
             printf("\n");
         }
+        misses += print_growth();
         printf("\n%d ratio(s) outside their target\n", misses);
         fflush(stdout);
+    }
+
+    // For the worst/ cases, how each implementation's time grows from
+    // 1 MiB to 8 MiB of input: 8 for linear time, 64 for quadratic.
+    // Returns the number of misses of libtobri's target.
+    int print_growth() const
+    {
+        constexpr double bound = 12;
+        int misses = 0;
+        bool header = false;
+        for (const std::string &base : case_order()) {
+            const std::string small = "/1MiB";
+            if (base.rfind("worst/", 0) != 0 || base.size() < small.size() ||
+                base.compare(base.size() - small.size(), small.size(), small) !=
+                    0)
+                continue;
+            std::string family = base.substr(0, base.size() - small.size());
+            auto one = medians_.find(base);
+            auto eight = medians_.find(family + "/8MiB");
+            if (one == medians_.end() || eight == medians_.end())
+                continue;
+            if (!header) {
+                printf("\nTime at 8 MiB over time at 1 MiB (linear 8, "
+                       "quadratic 64; target in brackets)\n");
+                printf("%-28s %-20s %-20s %s\n", "case", "tobri", "glib",
+                       "floor");
+                header = true;
+            }
+            printf("%-28s", family.c_str());
+            for (const char *impl : {"tobri", "glib", "floor"}) {
+                auto a = one->second.find(impl);
+                auto b = eight->second.find(impl);
+                if (a == one->second.end() || b == eight->second.end()) {
+                    printf(" %-20s", "-");
+                    continue;
+                }
+                double growth = b->second / a->second;
+                printf(" %-20s",
+                       cell(growth, strcmp(impl, "tobri") == 0 ? bound : 0,
+                            &misses)
+                           .c_str());
+            }
+            printf("\n");
+        }
+        return misses;
     }
 
     void write_throughput() const
@@ -492,14 +658,18 @@ class RatioReporter : public benchmark::ConsoleReporter
 
 int main(int argc, char **argv)
 {
-    // Our one flag is taken out before the library sees the rest.
+    // Our own flags are taken out before the library sees the rest.
     std::string throughput_file;
-    const char flag[] = "--tobri_throughput=";
+    const char throughput_flag[] = "--tobri_throughput=";
+    const char before_flag[] = "--tobri_before=";
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (strncmp(argv[i], flag, sizeof flag - 1) == 0)
-            throughput_file = argv[i] + sizeof flag - 1;
-        else
+        if (strncmp(argv[i], throughput_flag, sizeof throughput_flag - 1) == 0)
+            throughput_file = argv[i] + sizeof throughput_flag - 1;
+        else if (strncmp(argv[i], before_flag, sizeof before_flag - 1) == 0) {
+            if (!load_before(argv[i] + sizeof before_flag - 1))
+                return 1;
+        } else
             argv[kept++] = argv[i];
     }
     argc = kept;
@@ -511,6 +681,7 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
     register_split();
+    register_worst();
     register_cmdline();
     register_concat();
     register_join();

@@ -56,6 +56,59 @@ inline std::string split_input(size_t piece, Delim kind)
     return out;
 }
 
+// Inputs that make a search by the delimiter's first byte find a false
+// candidate at nearly every byte, each agreeing with the delimiter for up
+// to m bytes. None of them holds an occurrence.
+//   a:   'a' x n split at 'a' x m, then 'b';
+//   ab:  "ab" x n split at "ab" x m, then 'c';
+//   alt: "<x" x n split at "<->": every other byte is the first one.
+enum class Worst { a, ab, alt };
+
+constexpr size_t worst_sizes[] = {size_t(1) << 20, size_t(8) << 20};
+constexpr size_t worst_repeats[] = {8, 64, 2000};
+
+inline const char *worst_name(Worst kind)
+{
+    switch (kind) {
+    case Worst::a:
+        return "a";
+    case Worst::ab:
+        return "ab";
+    case Worst::alt:
+        return "alt";
+    }
+    return "?";
+}
+
+// `unit` repeated `times` times.
+inline std::string repeated(const std::string &unit, size_t times)
+{
+    std::string out;
+    out.reserve(unit.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += unit;
+    return out;
+}
+
+inline std::string worst_input(Worst kind, size_t size)
+{
+    const char *unit = kind == Worst::a ? "a" : kind == Worst::ab ? "ab" : "<x";
+    return repeated(unit, size / strlen(unit));
+}
+
+inline std::string worst_delim(Worst kind, size_t m)
+{
+    switch (kind) {
+    case Worst::a:
+        return repeated("a", m) + "b";
+    case Worst::ab:
+        return repeated("ab", m) + "c";
+    case Worst::alt:
+        break;
+    }
+    return "<->";
+}
+
 // A command line of `size` bytes: words of 1 to 20 bytes at single spaces,
 // the shape of a program name followed by options and file names.
 inline std::string command_line(size_t size)
@@ -152,6 +205,44 @@ __attribute__((noinline)) inline char **floor_split(const char *s,
         vector[i] = piece;
         if (i < count)
             pos = floor_skip(match + len, delim, len);
+    }
+    vector[count + 1] = nullptr;
+    return vector;
+}
+
+// The floor of a split on the C library's linear substring search: strstr
+// to count (and strlen for the end once it finds nothing more), memmem
+// bounded by the end to cut, strncmp to skip the runs. Its time is linear
+// in the input whatever the delimiter.
+inline const char *linear_skip(const char *pos, const char *delim, size_t len)
+{
+    while (strncmp(pos, delim, len) == 0)
+        pos += len;
+    return pos;
+}
+
+__attribute__((noinline)) inline char **linear_floor_split(const char *s,
+                                                           const char *delim)
+{
+    size_t len = strlen(delim);
+    size_t count = 0;
+    const char *pos = s;
+    for (const char *match; (match = strstr(pos, delim)); ++count)
+        pos = linear_skip(match + len, delim, len);
+    const char *end = pos + strlen(pos);
+    auto **vector = static_cast<char **>(malloc((count + 2) * sizeof(char *)));
+    pos = s;
+    for (size_t i = 0; i <= count; ++i) {
+        const char *match = i < count ? static_cast<const char *>(memmem(
+                                            pos, size_t(end - pos), delim, len))
+                                      : end;
+        size_t n = size_t(match - pos);
+        auto *piece = static_cast<char *>(malloc(n + 1));
+        memcpy(piece, pos, n);
+        piece[n] = '\0';
+        vector[i] = piece;
+        if (i < count)
+            pos = linear_skip(match + len, delim, len);
     }
     vector[count + 1] = nullptr;
     return vector;

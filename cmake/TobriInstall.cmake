@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Install rules: the shared library with its links, the header, the
 # pkg-config file, the CMake package that exports tobri::tobri, and the
-# manual page with one stub per function name. The post-link tool
-# tobri_unversion is a build tool only and is not installed.
+# manual page with one stub per function name, and the licence. The
+# post-link tool tobri_unversion is a build tool only and is not installed.
 include(CMakePackageConfigHelpers)
 
 set(TOBRI_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tobri)
@@ -14,6 +14,9 @@ install(TARGETS tobri EXPORT tobriTargets
         NAMELINK_COMPONENT Development)
 install(FILES include/tobri.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+# A component of its own: the Debian packages carry the licence as their
+# copyright files instead (TobriPackage.cmake).
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Licence)
 
 # CMake package.
 install(EXPORT tobriTargets

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     const uint8_t mode = in.ConsumeIntegral<uint8_t>();
-    const std::string delim = fuzz::c_string(in.ConsumeRandomLengthString(16));
+    const std::string delim = fuzz::c_string(in.ConsumeRandomLengthString(512));
     const std::string text = fuzz::c_string(in.ConsumeRemainingBytesAsString());
 
     // Exact-size heap copies, so that a read past either terminator is

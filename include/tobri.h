@@ -35,7 +35,8 @@
  *
  *  5. Whitespace is what isspace() reports in the calling thread's locale
  *     for the byte taken as a signed char (0x80..0xFF are passed as -128..-1).
- *     In the POSIX locale: space, \t, \n, \v, \f and \r.
+ *     0xFF is passed as -1, which is EOF: it is never whitespace, in any
+ *     locale. In the POSIX locale: space, \t, \n, \v, \f and \r.
  *
  *  6. Threads. The library keeps no state, starts no threads and takes no
  *     locks. Calls on different data may run concurrently; calls that touch

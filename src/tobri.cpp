@@ -70,19 +70,101 @@ const char *skip_separation(const char *match, const char *delim, size_t len)
     return pos;
 }
 
-// The first occurrence of delim at or after pos, before end, the input's
-// terminator; the caller knows that there is one. Candidates are found by
-// their first byte with memchr, which is far quicker than a general
-// substring search over the short distances of most splits.
-const char *next_occurrence(const char *pos, const char *end, const char *delim,
-                            size_t len)
+// Bytes that a false candidate is charged besides those it compares: the
+// call of strchrnul or memchr that found it, in bytes that they could have
+// scanned in the same time, about.
+constexpr size_t candidate_charge = 16;
+
+// What false candidates may cost beyond the bytes that a pass has moved
+// past and the delimiter's length, before the pass hands over to the C
+// library's substring search.
+constexpr size_t candidate_margin = 256;
+
+// One pass's search for the delimiter, from the input's first byte on.
+struct DelimSearch {
+    const char *delim;
+    size_t len;          // of delim, at least 1
+    const char *origin;  // the input's first byte
+    size_t spent = 0;    // what false candidates have cost so far
+    bool linear = false; // the rest of the pass searches as a whole
+};
+
+// Charges the false candidate at pos, the delimiter's first byte without
+// all the rest, to the pass, and says whether the pass has now spent what
+// it may on false candidates. Out of line: most splits never get here.
+__attribute__((noinline)) bool charge_false_candidate(DelimSearch &search,
+                                                      const char *pos)
 {
-    for (;;) {
-        pos = static_cast<const char *>(memchr(pos, *delim, size_t(end - pos)));
-        if (begins_with(pos + 1, delim + 1, len - 1))
-            return pos;
+    // The bytes that agree with the delimiter; a difference comes before
+    // the delimiter's terminator, since there is no occurrence at pos.
+    size_t same = 1;
+    while (pos[same] == search.delim[same])
+        ++same;
+    search.spent += same + candidate_charge;
+    size_t moved = size_t(pos + 1 - search.origin);
+    search.linear = search.spent > moved + search.len + candidate_margin;
+    return search.linear;
+}
+
+// The first byte at or after pos that is the delimiter's first, or the
+// input's terminator, end, which is nullptr while unknown. memchr is
+// quicker where the terminator is known.
+inline __attribute__((always_inline)) const char *
+first_byte_at(const char *pos, const char *end, char first)
+{
+    if (!end)
+        return strchrnul(pos, first);
+    const void *at = memchr(pos, first, size_t(end - pos));
+    return at ? static_cast<const char *>(at) : end;
+}
+
+// The leftmost occurrence of the delimiter at or after pos, or the input's
+// terminator when there is none; end is that terminator, or nullptr while
+// it is unknown. Both passes of strsplit search with it, so both find the
+// same occurrences.
+//
+// Candidates are found by the delimiter's first byte, which is far quicker
+// than a general substring search over the short distances of most splits.
+// A false candidate costs a comparison of up to len bytes, though, and an
+// input can be made of little else ('a' x n split at 'a' x m + 'b'). Once
+// the false candidates of a pass have cost more than the bytes that the
+// pass has moved past, plus len and a margin, the pass goes on with the C
+// library's substring search (strstr, or memmem once the end is known),
+// whose time is linear in the input and the delimiter. So neither way of
+// searching takes more than linear time over a pass.
+inline __attribute__((always_inline)) const char *
+next_occurrence(DelimSearch &search, const char *pos, const char *end)
+{
+    const char *delim = search.delim;
+    if (!search.linear) {
+        for (;; ++pos) {
+            pos = first_byte_at(pos, end, *delim);
+            if (!*pos || begins_with(pos + 1, delim + 1, search.len - 1))
+                return pos;
+            if (charge_false_candidate(search, pos))
+                break;
+        }
         ++pos;
     }
+    if (end) {
+        const void *match = memmem(pos, size_t(end - pos), delim, search.len);
+        return match ? static_cast<const char *>(match) : end;
+    }
+    const char *match = strstr(pos, delim);
+    return match ? match : pos + strlen(pos);
+}
+
+// A new heap string of the bytes from `from` up to `to`, or nullptr when
+// the block cannot be obtained.
+char *copy_of(const char *from, const char *to)
+{
+    size_t len = size_t(to - from);
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (copy) {
+        memcpy(copy, from, len);
+        copy[len] = '\0';
+    }
+    return copy;
 }
 
 // Occurrences that the counting pass remembers for the filling pass, so
@@ -236,21 +318,16 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     // terminator and remembers where the first occurrences stand.
     const char *remembered[remembered_max];
     size_t separations = 0;
+    DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
-    const char *end;
-    for (const char *match;; pos = skip_separation(match, delim, delim_len)) {
-        // The first byte of a candidate, or the terminator.
-        match = strchrnul(pos, *delim);
-        while (*match && !begins_with(match + 1, delim + 1, delim_len - 1))
-            match = strchrnul(match + 1, *delim);
-        if (!*match) {
-            end = match;
-            break;
-        }
+    const char *match;
+    while (*(match = next_occurrence(counting, pos, nullptr))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
+        pos = skip_separation(match, delim, delim_len);
     }
+    const char *end = match;
 
     size_t slots;
     size_t bytes;
@@ -263,27 +340,24 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     // No memset of the array: the compiler folds malloc and a memset to
     // zero into one calloc, and the array must come from malloc.
 
-    // Filling pass: the same walk, one block per piece. Until a piece is
-    // stored its slot is not read, so the slot of a failing piece is the
-    // only one that needs its NULL for strfreev.
+    // Filling pass: the same walk, one block per piece, the piece before
+    // each separation and then the last. Until a piece is stored its slot
+    // is not read, so the slot of a failing piece is the only one that
+    // needs its NULL for strfreev.
+    DelimSearch filling{delim, delim_len, s};
     pos = s;
-    for (size_t i = 0; i <= separations; ++i) {
-        const char *match = i == separations ? end
-                            : i < remembered_max
-                                ? remembered[i]
-                                : next_occurrence(pos, end, delim, delim_len);
-        size_t len = size_t(match - pos);
-        char *piece = static_cast<char *>(malloc(len + 1));
-        if (!piece) {
-            vector[i] = nullptr;
+    for (size_t i = 0;; ++i) {
+        match = i == separations     ? end
+                : i < remembered_max ? remembered[i]
+                                     : next_occurrence(filling, pos, end);
+        vector[i] = copy_of(pos, match);
+        if (!vector[i]) {
             strfreev(vector);
             return nullptr;
         }
-        memcpy(piece, pos, len);
-        piece[len] = '\0';
-        vector[i] = piece;
-        if (i < separations)
-            pos = skip_separation(match, delim, delim_len);
+        if (i == separations)
+            break;
+        pos = skip_separation(match, delim, delim_len);
     }
     vector[separations + 1] = nullptr;
     return vector;

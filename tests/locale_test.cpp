@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Whitespace follows the calling thread's locale (uselocale), not the
 // process-wide one: strchomp and create_cmdline_args in a locale where
-// bytes 0x85 and 0xA0 are whitespace, built for the tests with localedef.
+// bytes 0x85, 0xA0 and 0xFF are whitespace, built for the tests with
+// localedef. 0xFF still never is: taken as a signed char it reaches
+// isspace() as -1, which is EOF.
 #include "support/env_guard.h"
 #include "support/string_vector.h"
 #include "tobri.h"
@@ -10,6 +12,7 @@
 
 #include <ctype.h>
 #include <locale.h>
+#include <stdio.h>
 
 #include <string>
 #include <thread>
@@ -76,6 +79,9 @@ class HighSpaceLocale : public testing::Test
         ThreadLocale in(loc_);
         ASSERT_NE(isspace(static_cast<signed char>('\xa0')), 0)
             << locale_name << " does not count 0xA0 as whitespace";
+        ASSERT_NE(isspace(0xff), 0)
+            << locale_name << " does not count 0xFF as whitespace";
+        ASSERT_EQ(isspace(EOF), 0);
     }
 
     void TearDown() override
@@ -87,32 +93,69 @@ class HighSpaceLocale : public testing::Test
     locale_t loc_ = locale_t(nullptr);
 };
 
+// A text, and what it becomes in the test locale and in the process-wide
+// POSIX locale.
+struct ChompCase {
+    const char *name;
+    const char *text;
+    const char *in_locale;
+    const char *in_posix;
+};
+
+const ChompCase chomp_cases[] = {
+    {"HighSpaces", "a b\x85 \xa0 ", "a b", "a b\x85 \xa0"},
+    {"TrailingFF", "a\xff", "a\xff", "a\xff"},
+    {"StopsAtFF", "a\xff\xa0 ", "a\xff", "a\xff\xa0"},
+    {"OnlyFF", "\xff", "\xff", "\xff"},
+};
+
 TEST_F(HighSpaceLocale, StrchompStopsOrNotByThreadLocale)
 {
-    const std::string text = "a b\x85 \xa0 ";
-    {
-        ThreadLocale in(loc_);
-        EXPECT_EQ(chomped(text), "a b");
+    for (const ChompCase &c : chomp_cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ThreadLocale in(loc_);
+            EXPECT_EQ(chomped(c.text), c.in_locale);
+        }
+        EXPECT_EQ(chomped(c.text), c.in_posix);
     }
-    // Back in the process-wide POSIX locale: only the last space goes.
-    EXPECT_EQ(chomped(text), "a b\x85 \xa0");
 }
+
+// A line, and its words in the test locale and in the POSIX locale. Only
+// the leading run is skipped by the locale; words are still separated by
+// the space byte alone.
+struct LineCase {
+    const char *name;
+    const char *line;
+    std::vector<std::string> in_locale;
+    std::vector<std::string> in_posix;
+};
+
+const LineCase line_cases[] = {
+    {"LeadingHighSpaces",
+     "\xa0\x85 prog\xa0-v x",
+     {"prog\xa0-v", "x"},
+     {"\xa0\x85", "prog\xa0-v", "x"}},
+    {"LeadingFF", "\xff prog", {"\xff", "prog"}, {"\xff", "prog"}},
+    {"FFEndsLeadingRun",
+     "\xa0\xff\xa0 x",
+     {"\xff\xa0", "x"},
+     {"\xa0\xff\xa0", "x"}},
+};
 
 TEST_F(HighSpaceLocale, CmdlineSkipsLeadingHighBytesByThreadLocale)
 {
-    // Only the leading run is skipped by the locale; words are still
-    // separated by the space byte alone.
-    const char *line = "\xa0\x85 prog\xa0-v x";
-    int argc = -1;
-    {
-        ThreadLocale in(loc_);
-        EXPECT_EQ(args_of(line, &argc),
-                  (std::vector<std::string>{"prog\xa0-v", "x"}));
-        EXPECT_EQ(argc, 2);
+    for (const LineCase &c : line_cases) {
+        SCOPED_TRACE(c.name);
+        int argc = -1;
+        {
+            ThreadLocale in(loc_);
+            EXPECT_EQ(args_of(c.line, &argc), c.in_locale);
+            EXPECT_EQ(argc, int(c.in_locale.size()));
+        }
+        EXPECT_EQ(args_of(c.line, &argc), c.in_posix);
+        EXPECT_EQ(argc, int(c.in_posix.size()));
     }
-    EXPECT_EQ(args_of(line, &argc),
-              (std::vector<std::string>{"\xa0\x85", "prog\xa0-v", "x"}));
-    EXPECT_EQ(argc, 3);
 }
 
 TEST_F(HighSpaceLocale, OtherThreadKeepsItsOwnLocale)

@@ -41,6 +41,10 @@ const SplitCase split_cases[] = {
     {"NoOverlapOdd", "aaa", "aa", {"", "a"}},
     {"NoOverlapEven", "aaaa", "aa", {"", ""}},
     {"NoOverlapInside", "xaaay", "aa", {"x", "ay"}},
+    {"OverlapRunOdd", "aaaaa", "aa", {"", "a"}},
+    {"OverlapThreeBytes", "ababa", "aba", {"", "ba"}},
+    {"OverlapThenNearMiss", "xabababy", "aba", {"x", "baby"}},
+    {"OnlyDelimiterCopies", "abababab", "ab", {"", ""}},
     {"DelimiterLongerThanInput", "ab", "abc", {"ab"}},
     {"PartialDelimiterAtEnd", "a:", "::", {"a:"}},
     {"PartialDelimiterAfterMatch", "a::b:", "::", {"a", "b:"}},
@@ -125,29 +129,106 @@ std::string repeated(const std::string &unit, size_t times)
     return out;
 }
 
+// `times` copies of `piece`, then `last`.
+std::vector<std::string> pieces(const std::string &piece, size_t times,
+                                const std::string &last)
+{
+    std::vector<std::string> out(times, piece);
+    out.push_back(last);
+    return out;
+}
+
 // Inputs with more separations than the counting pass remembers (a few
-// hundred), so that the filling pass has to find the later ones again.
+// hundred), so that the filling pass has to find the later ones again, and
+// inputs full of false candidates, bytes that begin the delimiter without
+// it following, so that a pass gives the search by the first byte up and
+// searches on with strstr.
 std::vector<SplitCase> long_cases()
 {
     static const std::string commas = repeated("x,", 2000);
     static const std::string lone_first = repeated("a<<->", 1500);
     static const std::string runs = repeated("ab::::", 1200) + "z";
-    auto pieces = [](const std::string &piece, size_t times,
-                     const std::string &last) {
-        std::vector<std::string> out(times, piece);
-        out.push_back(last);
-        return out;
-    };
+    static const std::string near_misses = repeated("yaabz", 1200);
+    static const std::string doubled_first = repeated("aab", 1200);
+    // Each occurrence of a x 8 + b follows 32 more a, each a false
+    // candidate agreeing with the delimiter for 7 bytes.
+    static const std::string false_runs =
+        repeated(repeated("a", 40) + "b", 600);
+    static const std::string a_delim = repeated("a", 64) + "b";
+    static const std::string false_head =
+        repeated("a", 5000) + "b" + repeated("a", 3000) + a_delim + a_delim;
+    static const std::string ab_head = repeated("ab", 3000) + "c" +
+                                       repeated("ab", 200) + "x" +
+                                       repeated("ab", 100) + "c";
+    static const std::string ab_delim = repeated("ab", 100) + "c";
+    static const std::string alternating =
+        repeated("<x", 3000) + "<->" + repeated("<x", 1000) + "<-" + "<->";
     return {
         {"ManyOneByte", commas.c_str(), ",", pieces("x", 2000, "")},
         // The delimiter's first byte also stands alone before each match.
         {"ManyWithLoneFirstByte", lone_first.c_str(), "<->",
          pieces("a<", 1500, "")},
         {"ManyRuns", runs.c_str(), "::", pieces("ab", 1200, "z")},
+        // Near misses of the delimiter, before and after the remembered
+        // occurrences: the first a of aab is no occurrence.
+        {"NearMissesPastRemembered", near_misses.c_str(), "ab",
+         [] {
+             std::vector<std::string> out = pieces("zya", 1200, "z");
+             out.front() = "ya";
+             return out;
+         }()},
+        {"DoubledFirstBytePastRemembered", doubled_first.c_str(), "ab",
+         pieces("a", 1200, "")},
+        {"FalseCandidatesPastRemembered", false_runs.c_str(), "aaaaaaaab",
+         pieces(repeated("a", 32), 600, "")},
+        {"FalseCandidatesThenOccurrences",
+         false_head.c_str(),
+         a_delim.c_str(),
+         {repeated("a", 4936), repeated("a", 3000), ""}},
+        {"SelfOverlappingDelimiter",
+         ab_head.c_str(),
+         ab_delim.c_str(),
+         {repeated("ab", 2900), repeated("ab", 200) + "x", ""}},
+        {"EveryOtherByteFirst",
+         alternating.c_str(),
+         "<->",
+         {repeated("<x", 3000), repeated("<x", 1000) + "<-", ""}},
+    };
+}
+
+// Delimiters of 100,000 bytes: longer than the input, standing only in
+// part at its end, in runs, and full of false candidates.
+std::vector<SplitCase> huge_delimiter_cases()
+{
+    static const std::string delim = "<" + repeated("a", 99999);
+    static const std::string shorter = repeated("a", 50000);
+    static const std::string partial = "x" + delim.substr(0, 99999);
+    static const std::string runs = delim + "x" + delim + delim + "y" + partial;
+    static const std::string only = delim + delim + delim;
+    static const std::string a_delim = repeated("a", 99999) + "b";
+    // Two false candidates of 99,999 bytes each exhaust what the search by
+    // the first byte may spend; the occurrence is found by strstr.
+    static const std::string a_input =
+        repeated("a", 100009) + "b" + repeated("a", 1000);
+    return {
+        {"HugeLongerThanInput", shorter.c_str(), delim.c_str(), {shorter}},
+        {"HugePartialAtEnd", partial.c_str(), delim.c_str(), {partial}},
+        {"HugeInRuns", runs.c_str(), delim.c_str(), {"", "x", "y" + partial}},
+        {"HugeOnlyCopies", only.c_str(), delim.c_str(), {"", ""}},
+        {"HugeFalseCandidates",
+         a_input.c_str(),
+         a_delim.c_str(),
+         {repeated("a", 10), repeated("a", 1000)}},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Long, Split, testing::ValuesIn(long_cases()),
+                         [](const auto &c) {
+                             return std::string(c.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(HugeDelimiter, Split,
+                         testing::ValuesIn(huge_delimiter_cases()),
                          [](const auto &c) {
                              return std::string(c.param.name);
                          });

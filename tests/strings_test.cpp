@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -181,10 +182,54 @@ TEST(Strjoin, NullArgumentReturnsNullTouchingNothing)
     EXPECT_STREQ(first.get(), "foo");
 }
 
+// The second string lies in a block of its own, above the first string's,
+// and realloc moves the first block (the probe makes it, and poisons the
+// old block, and the new one as far as the second string's distance from
+// the first behind its start). The copy must come from the second string
+// where it lies: taken for one that moved with the first block, it would be
+// read from that distance behind the new block's start, where there is
+// only poison.
+TEST(Strjoin, SecondApartFromMovingFirst)
+{
+    for (const JoinCase &c : join_cases) {
+        SCOPED_TRACE(std::string(c.first) + "|" + c.second + "|" +
+                     std::to_string(c.block));
+        size_t block = std::max(
+            {c.block, std::strlen(c.first) + 1, std::strlen(c.second) + 1});
+        HeapString first = heap_string("", block);
+        HeapString second = heap_string("", block);
+        ASSERT_TRUE(first && second);
+        if (second.get() < first.get())
+            std::swap(first, second);
+        std::strcpy(first.get(), c.first);
+        std::strcpy(second.get(), c.second);
+        size_t distance = size_t(second.get() - first.get());
+        ASSERT_LT(distance, size_t(1) << 28) << "blocks too far apart";
+        void *old_block = first.get();
+
+        char *out = nullptr;
+        auto calls = probe::watch_moving(
+            [&] { out = strjoin(first.get(), second.get()); },
+            distance + block);
+
+        ASSERT_NE(out, nullptr);
+        first.release(); // resized into out
+        EXPECT_EQ(std::string(out), std::string(c.first) + " " + c.second);
+        if (probe::available()) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].in, old_block);
+            EXPECT_NE(calls[0].out, old_block);
+        }
+        EXPECT_STREQ(second.get(), c.second);
+        mfree(out);
+    }
+}
+
 // The second string lies in the first string's block. The block is filled
 // to the brim and boxed in by a neighbour, so that growing it moves it and
-// frees the old block: a copy from the old address would read freed bytes
-// (which the allocator overwrites; a sanitizer build reports the read).
+// frees the old block; where the allocator can be observed, realloc is made
+// to move it and the old block is poisoned. A copy from the old address
+// would read freed, poisoned bytes (a sanitizer build reports the read).
 struct InsideCase {
     const char *name;
     const char *first;
@@ -209,7 +254,7 @@ TEST(Strjoin, SecondInsideFirst)
         HeapString neighbour = heap_string(std::string(15, 'n'));
 
         char *out = nullptr;
-        auto calls = probe::watch(
+        auto calls = probe::watch_moving(
             [&] { out = strjoin(first.get(), first.get() + c.offset); });
 
         ASSERT_NE(out, nullptr);
@@ -287,6 +332,8 @@ TEST(Strchomp, RemovesTrailingWhitespaceRun)
             {"InnerStays", "a b\tc", "a b\tc"},
             {"StopsAtNonSpace", "a \tb \n", bytes("a \tb\0\0", 6)},
             {"AllWhitespace", " \t ", bytes("\0\0\0", 3)},
+            {"OneSpace", " ", bytes("\0", 1)},
+            {"OneNewline", "\n", bytes("\0", 1)},
             {"Empty", "", ""},
             {"Nothing", "abc", "abc"},
             // In the POSIX locale no byte from 0x80 up is whitespace.

@@ -59,8 +59,11 @@ function(record file)
     # depend on where the tree was checked out. The locations must stay:
     # without them abidiff cannot tell the public types from the private
     # ones and filters out every change to dlist.
+    # The library's own build maps the source tree to "." already
+    # (cmake/TobriReproducible.cmake).
     file(READ ${file}.new abi)
     string(REPLACE "='${SOURCE_DIR}/" "='" abi "${abi}")
+    string(REPLACE "='./" "='" abi "${abi}")
     file(WRITE ${file} "${abi}")
     file(REMOVE ${file}.new)
 endfunction()

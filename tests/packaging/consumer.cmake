@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Drives the packaging tests: installs the build tree into a scratch
 # prefix and builds the host in consumer/ against it, or against the
-# source tree through add_subdirectory.
+# source tree through add_subdirectory, or builds the Debian packages,
+# unpacks them into a scratch root and builds the host against that.
 #
-#   cmake -DMODE=install|pkg-config|find_package|add_subdirectory
+#   cmake -DMODE=install|pkg-config|find_package|add_subdirectory|deb
 #         -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... [more, see below]
 #         -P consumer.cmake
 #
@@ -37,6 +38,85 @@ function(fresh_dir dir)
     file(MAKE_DIRECTORY "${dir}")
 endfunction()
 
+# check_files(what actual expected [allowed regex]): the files listed in
+# actual are exactly those in expected, but for names the regex allows.
+function(check_files what actual expected)
+    set(problems "")
+    foreach(file IN LISTS actual)
+        if(NOT file IN_LIST expected AND NOT (ARGV3 AND file MATCHES "${ARGV3}"))
+            string(APPEND problems "  unexpected: ${file}\n")
+        endif()
+    endforeach()
+    foreach(file IN LISTS expected)
+        if(NOT file IN_LIST actual)
+            string(APPEND problems "  missing: ${file}\n")
+        endif()
+    endforeach()
+    if(problems)
+        message(FATAL_ERROR "${what}:\n${problems}")
+    endif()
+endfunction()
+
+# The development link and the SONAME link in dir, each one step.
+function(check_links dir)
+    foreach(link_target IN ITEMS "libtobri.so:libtobri.so.1"
+                                 "libtobri.so.1:libtobri.so.${VERSION}")
+        string(REPLACE ":" ";" pair "${link_target}")
+        list(GET pair 0 link)
+        list(GET pair 1 target)
+        if(NOT IS_SYMLINK "${dir}/${link}")
+            message(FATAL_ERROR "${dir}/${link} is not a symbolic link")
+        endif()
+        file(READ_SYMLINK "${dir}/${link}" points_to)
+        if(NOT points_to STREQUAL target)
+            message(FATAL_ERROR
+                "${dir}/${link} points to ${points_to}, not ${target}")
+        endif()
+    endforeach()
+endfunction()
+
+# The first stub leads man to the one page.
+function(check_man_stub mandir)
+    list(GET MAN_STUBS 0 stub)
+    run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
+        ${MAN} -P cat -M "${mandir}" 3 ${stub})
+    if(NOT run_output MATCHES "NAME\n +tobri, +mfree, ")
+        message(FATAL_ERROR "man 3 ${stub} did not show tobri(3):\n"
+            "${run_output}")
+    endif()
+endfunction()
+
+# build_and_run_host(pc_dir libdir [sysroot]): builds consumer/host.c
+# with the flags that pkg-config gives for the tobri.pc in pc_dir (the
+# paths in it taken inside sysroot), and checks that it runs with the
+# library in libdir, found through the libdir that tobri.pc names.
+function(build_and_run_host pc_dir libdir)
+    set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
+    set(ENV{PKG_CONFIG_SYSROOT_DIR} "${ARGV2}")
+    unset(ENV{PKG_CONFIG_PATH})
+    run(run_output ${PKG_CONFIG} --modversion tobri)
+    string(STRIP "${run_output}" version)
+    if(NOT version STREQUAL VERSION)
+        message(FATAL_ERROR "pkg-config reports ${version}, not ${VERSION}")
+    endif()
+    run(run_output ${PKG_CONFIG} --cflags --libs tobri)
+    separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
+    # pkgconf puts the sysroot in front of the variable, pkg-config not.
+    run(run_output ${PKG_CONFIG} --variable=libdir tobri)
+    string(STRIP "${run_output}" pc_libdir)
+    string(FIND "${pc_libdir}" "${ARGV2}/" at)
+    if(ARGV2 AND NOT at EQUAL 0)
+        set(pc_libdir "${ARGV2}${pc_libdir}")
+    endif()
+    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
+    separate_arguments(ld_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
+    run(run_output ${C_COMPILER} ${c_flags}
+        -std=c99 -Wall -Wextra -pedantic -Werror
+        -o "${WORK_DIR}/host" "${SOURCE_DIR}/host.c"
+        ${pc_flags} "-Wl,-rpath,${pc_libdir}" ${ld_flags})
+    run_host("${WORK_DIR}/host" "${libdir}")
+endfunction()
+
 set(libdir "${PREFIX}/${LIBDIR}")
 string(REPLACE "," ";" MAN_STUBS "${MAN_STUBS}")
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
@@ -52,7 +132,7 @@ if(MODE STREQUAL "install")
 
     # Exactly these files: no build tool, nothing of the test suite.
     set(expected
-        "${LIBDIR}/libtobri.so.1.0.0"
+        "${LIBDIR}/libtobri.so.${VERSION}"
         "${LIBDIR}/libtobri.so.1"
         "${LIBDIR}/libtobri.so"
         "${INCLUDEDIR}/tobri.h"
@@ -60,50 +140,23 @@ if(MODE STREQUAL "install")
         "${LIBDIR}/cmake/tobri/tobriConfig.cmake"
         "${LIBDIR}/cmake/tobri/tobriConfigVersion.cmake"
         "${LIBDIR}/cmake/tobri/tobriTargets.cmake"
-        "${MANDIR}/man3/tobri.3")
+        "${MANDIR}/man3/tobri.3"
+        "${DOCDIR}/LICENSE")
     foreach(name IN LISTS MAN_STUBS)
         list(APPEND expected "${MANDIR}/man3/${name}.3")
     endforeach()
     file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
         "${PREFIX}/*")
-    set(problems "")
-    foreach(file IN LISTS installed)
-        if(NOT file IN_LIST expected AND
-           NOT file MATCHES "^${LIBDIR}/cmake/tobri/tobriTargets-[a-z]+\\.cmake$")
-            string(APPEND problems "  unexpected: ${file}\n")
-        endif()
-    endforeach()
-    foreach(file IN LISTS expected)
-        if(NOT file IN_LIST installed)
-            string(APPEND problems "  missing: ${file}\n")
-        endif()
-    endforeach()
-    # The development link and the SONAME link, each one step.
-    foreach(link_target IN ITEMS "libtobri.so:libtobri.so.1"
-                                 "libtobri.so.1:libtobri.so.1.0.0")
-        string(REPLACE ":" ";" pair "${link_target}")
-        list(GET pair 0 link)
-        list(GET pair 1 target)
-        if(NOT IS_SYMLINK "${libdir}/${link}")
-            string(APPEND problems "  ${link} is not a symbolic link\n")
-        else()
-            file(READ_SYMLINK "${libdir}/${link}" points_to)
-            if(NOT points_to STREQUAL target)
-                string(APPEND problems
-                    "  ${link} points to ${points_to}, not ${target}\n")
-            endif()
-        endif()
-    endforeach()
-    if(problems)
-        message(FATAL_ERROR "installed tree ${PREFIX}:\n${problems}")
-    endif()
+    check_files("installed tree ${PREFIX}" "${installed}" "${expected}"
+        "^${LIBDIR}/cmake/tobri/tobriTargets-[a-z]+\\.cmake$")
+    check_links("${libdir}")
 
     # Installing must not undo the post-link edit.
     if(ELF_CHECK)
         string(REPLACE "," ";" EXPORTS "${EXPORTS}")
         string(REPLACE "," ";" UNVERSIONED "${UNVERSIONED}")
         execute_process(COMMAND ${CMAKE_COMMAND}
-            -DLIB=${libdir}/libtobri.so.1.0.0 -DREADELF=${READELF} -DNM=${NM}
+            -DLIB=${libdir}/libtobri.so.${VERSION} -DREADELF=${READELF} -DNM=${NM}
             "-DEXPORTS=${EXPORTS}" "-DUNVERSIONED=${UNVERSIONED}"
             -P ${ELF_CHECK}
             RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -112,41 +165,17 @@ if(MODE STREQUAL "install")
         endif()
     endif()
 
-    # The stubs lead man to the one page.
     if(MAN)
-        list(GET MAN_STUBS 0 stub)
-        run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
-            ${MAN} -P cat -M "${PREFIX}/${MANDIR}" 3 ${stub})
-        if(NOT run_output MATCHES "NAME\n +tobri, +mfree, ")
-            message(FATAL_ERROR "man 3 ${stub} did not show tobri(3):\n"
-                "${run_output}")
-        endif()
+        check_man_stub("${PREFIX}/${MANDIR}")
     endif()
 
 elseif(MODE STREQUAL "pkg-config")
     fresh_dir("${WORK_DIR}")
-    set(ENV{PKG_CONFIG_LIBDIR} "${libdir}/pkgconfig")
-    unset(ENV{PKG_CONFIG_PATH})
-    run(run_output ${PKG_CONFIG} --modversion tobri)
-    string(STRIP "${run_output}" version)
-    if(NOT version STREQUAL VERSION)
-        message(FATAL_ERROR "pkg-config reports ${version}, not ${VERSION}")
-    endif()
-    run(run_output ${PKG_CONFIG} --cflags --libs tobri)
-    separate_arguments(pc_flags UNIX_COMMAND "${run_output}")
-    run(run_output ${PKG_CONFIG} --variable=libdir tobri)
-    string(STRIP "${run_output}" pc_libdir)
-    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
-    separate_arguments(ld_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
-    run(run_output ${C_COMPILER} ${c_flags}
-        -std=c99 -Wall -Wextra -pedantic -Werror
-        -o "${WORK_DIR}/host" "${SOURCE_DIR}/host.c"
-        ${pc_flags} "-Wl,-rpath,${pc_libdir}" ${ld_flags})
-    run_host("${WORK_DIR}/host" "${libdir}")
+    build_and_run_host("${libdir}/pkgconfig" "${libdir}")
 
 elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
     fresh_dir("${WORK_DIR}")
-    set(args -S "${SOURCE_DIR}" -G "${GENERATOR}"
+    set(args -S "${SOURCE_DIR}"
         "-DTOBRI_CONSUMER_MODE=${MODE}"
         "-DCMAKE_BUILD_TYPE=${CONFIG}"
         "-DCMAKE_C_COMPILER=${C_COMPILER}"
@@ -162,12 +191,8 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
         list(APPEND args "-DCMAKE_PREFIX_PATH=${PREFIX}")
         set(wanted_dir "${libdir}")
     endif()
-    if(MAKE_PROGRAM)
-        list(APPEND args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
-    endif()
-    if(TOOLCHAIN_FILE)
-        list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
-    endif()
+    generator_args(generator_args)
+    list(APPEND args ${generator_args})
     run(run_output ${CMAKE_COMMAND} ${args} -B "${WORK_DIR}")
     run(run_output ${CMAKE_COMMAND} --build "${WORK_DIR}")
     run_host("${WORK_DIR}/host" "${wanted_dir}")
@@ -185,6 +210,136 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
                     "find_package(tobri ${version}) accepted 1.0:\n${err}")
             endif()
         endforeach()
+    endif()
+
+elseif(MODE STREQUAL "deb")
+    fresh_dir("${WORK_DIR}")
+    if(NOT DEB_ARCH)
+        run(DEB_ARCH dpkg --print-architecture)
+        string(STRIP "${DEB_ARCH}" DEB_ARCH)
+    endif()
+    set(config_arg "")
+    if(CONFIG)
+        set(config_arg -C "${CONFIG}")
+    endif()
+    # A maintainer with an address, as a packager names themselves.
+    run(run_output ${CPACK} -G DEB --config "${BUILD_DIR}/CPackConfig.cmake"
+        ${config_arg} -B "${WORK_DIR}/out"
+        -D "CPACK_PACKAGE_CONTACT=libtobri packaging test <test@example.org>")
+    file(GLOB debs RELATIVE "${WORK_DIR}/out" "${WORK_DIR}/out/*.deb"
+        "${WORK_DIR}/out/*.ddeb")
+    set(runtime "libtobri1_${VERSION}_${DEB_ARCH}.deb")
+    set(dev "libtobri-dev_${VERSION}_${DEB_ARCH}.deb")
+    check_files("packages in ${WORK_DIR}/out" "${debs}" "${runtime};${dev}")
+
+    # What each package holds, directories aside.
+    set(lib "usr/${LIBDIR}")
+    set(man "usr/share/man/man3")
+    set(runtime_files "${lib}/libtobri.so.${VERSION}" "${lib}/libtobri.so.1"
+        usr/share/doc/libtobri1/copyright usr/share/doc/libtobri1/changelog.gz)
+    set(dev_files "usr/${INCLUDEDIR}/tobri.h" "${lib}/libtobri.so"
+        "${lib}/pkgconfig/tobri.pc" "${lib}/cmake/tobri/tobriConfig.cmake"
+        "${lib}/cmake/tobri/tobriConfigVersion.cmake"
+        "${lib}/cmake/tobri/tobriTargets.cmake" "${man}/tobri.3.gz"
+        usr/share/doc/libtobri-dev/copyright usr/share/doc/libtobri-dev/changelog.gz)
+    foreach(name IN LISTS MAN_STUBS)
+        list(APPEND dev_files "${man}/${name}.3.gz")
+    endforeach()
+    foreach(package IN ITEMS runtime dev)
+        run(listing ${DPKG_DEB} --contents "${WORK_DIR}/out/${${package}}")
+        string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+        set(files "")
+        foreach(line IN LISTS lines)
+            if(NOT line MATCHES "^d" AND line MATCHES " \\./([^ ]+)( -> .*)?$")
+                list(APPEND files "${CMAKE_MATCH_1}")
+            endif()
+        endforeach()
+        check_files("${${package}}" "${files}" "${${package}_files}"
+            "^${lib}/cmake/tobri/tobriTargets-[a-z]+\\.cmake$")
+    endforeach()
+
+    # Control fields. libc6 at the highest GLIBC version that the packaged
+    # library needs, as objdump reads its version references.
+    function(field deb name out)
+        run(value ${DPKG_DEB} --field "${WORK_DIR}/out/${deb}" ${name})
+        string(STRIP "${value}" value)
+        set(${out} "${value}" PARENT_SCOPE)
+    endfunction()
+    file(MAKE_DIRECTORY "${WORK_DIR}/root")
+    foreach(deb IN ITEMS ${runtime} ${dev})
+        run(ignored ${DPKG_DEB} -x "${WORK_DIR}/out/${deb}" "${WORK_DIR}/root")
+    endforeach()
+    set(root "${WORK_DIR}/root")
+    run(refs ${OBJDUMP} -p "${root}/${lib}/libtobri.so.${VERSION}")
+    string(REGEX MATCH "required from libc\\.so\\.6:\n( +0x[^\n]*\n)*" refs "${refs}")
+    string(REGEX MATCHALL "GLIBC_[0-9.]+" refs "${refs}")
+    set(libc_version 0)
+    foreach(ref IN LISTS refs)
+        string(REPLACE "GLIBC_" "" ref "${ref}")
+        if(ref VERSION_GREATER libc_version)
+            set(libc_version ${ref})
+        endif()
+    endforeach()
+    set(problems "")
+    foreach(check IN ITEMS
+            "${runtime}|Package|libtobri1"
+            "${runtime}|Version|${VERSION}"
+            "${runtime}|Architecture|${DEB_ARCH}"
+            "${runtime}|Section|libs"
+            "${runtime}|Depends|libc6 (>= ${libc_version})"
+            "${dev}|Package|libtobri-dev"
+            "${dev}|Version|${VERSION}"
+            "${dev}|Architecture|${DEB_ARCH}"
+            "${dev}|Section|libdevel"
+            "${dev}|Depends|libtobri1 (= ${VERSION})")
+        string(REPLACE "|" ";" check "${check}")
+        list(GET check 0 deb)
+        list(GET check 1 name)
+        list(GET check 2 wanted)
+        field(${deb} ${name} value)
+        if(NOT value STREQUAL wanted)
+            string(APPEND problems "  ${deb}: ${name} is '${value}', not '${wanted}'\n")
+        endif()
+    endforeach()
+    run(control ${DPKG_DEB} --info "${WORK_DIR}/out/${runtime}" shlibs)
+    if(NOT control MATCHES "^libtobri 1 libtobri1 \\(>= ${VERSION}\\)\n?$")
+        string(APPEND problems "  ${runtime}: shlibs is '${control}'\n")
+    endif()
+    run(control ${DPKG_DEB} --info "${WORK_DIR}/out/${runtime}" triggers)
+    if(NOT control MATCHES "\nactivate-noawait ldconfig\n")
+        string(APPEND problems "  ${runtime}: no ldconfig trigger in '${control}'\n")
+    endif()
+    foreach(package IN ITEMS libtobri1 libtobri-dev)
+        file(SHA256 "${root}/usr/share/doc/${package}/copyright" copyright)
+        file(SHA256 "${LICENSE}" licence)
+        if(NOT copyright STREQUAL licence)
+            string(APPEND problems "  ${package}: copyright is not LICENSE\n")
+        endif()
+    endforeach()
+    if(problems)
+        message(FATAL_ERROR "Debian packages:\n${problems}")
+    endif()
+
+    # The unpacked root serves a host and man.
+    check_links("${root}/${lib}")
+    build_and_run_host("${root}/${lib}/pkgconfig" "${root}/${lib}" "${root}")
+    if(MAN)
+        check_man_stub("${root}/usr/share/man")
+    endif()
+
+    # CPack writes maintainer scripts that call ldconfig beside the trigger
+    # for every library under /usr/lib; and tobri.pc is in a directory of
+    # its own architecture only when the library is (-DCMAKE_INSTALL_PREFIX=/usr
+    # at configure time).
+    if(LINTIAN)
+        execute_process(COMMAND ${LINTIAN} --fail-on error,warning
+            --suppress-tags maintscript-calls-ldconfig,pkg-config-unavailable-for-cross-compilation
+            "${WORK_DIR}/out/${runtime}" "${WORK_DIR}/out/${dev}"
+            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "lintian (exit ${rc}):\n${out}${err}")
+        endif()
+        message(STATUS "lintian: ${out}")
     endif()
 
 else()

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #define PROBE_VALGRIND_CHECK 1
@@ -65,6 +67,8 @@ Call log_[capacity];
 size_t log_size_ = 0;
 size_t requests_ = 0;
 size_t fail_at_ = 0;
+bool moving_ = false;
+size_t slack_ = 0;
 bool overflowed_ = false;
 thread_local bool armed_here = false;
 
@@ -80,6 +84,24 @@ void record(const Call &call)
 bool should_fail()
 {
     return ++requests_ == fail_at_;
+}
+
+// realloc as move_reallocs() makes it: always to a new block, both
+// blocks poisoned where they hold nothing of the caller's.
+void *moved(void *old, size_t size)
+{
+    size_t span = size + slack_;
+    auto *block = static_cast<unsigned char *>(PROBE_REAL(malloc)(span));
+    if (!block)
+        return nullptr;
+    std::memset(block, poison_byte, span);
+    if (old) {
+        size_t old_size = malloc_usable_size(old);
+        std::memcpy(block, old, old_size < size ? old_size : size);
+        std::memset(old, poison_byte, old_size);
+        PROBE_REAL(free)(old);
+    }
+    return block;
 }
 
 } // namespace
@@ -106,6 +128,7 @@ AllocScope::AllocScope(size_t fail_at)
     log_size_ = 0;
     requests_ = 0;
     fail_at_ = fail_at;
+    moving_ = false;
     overflowed_ = false;
     armed_ = true;
     armed_here = true;
@@ -114,6 +137,12 @@ AllocScope::AllocScope(size_t fail_at)
 AllocScope::~AllocScope()
 {
     stop();
+}
+
+void AllocScope::move_reallocs(size_t slack)
+{
+    moving_ = true;
+    slack_ = slack;
 }
 
 void AllocScope::stop()
@@ -180,7 +209,8 @@ PROBE_ENTRY void *realloc(void *ptr, size_t size)
         errno = ENOMEM;
         return nullptr;
     }
-    void *out = PROBE_REAL(realloc)(ptr, size);
+    void *out = probe::moving_ && size > 0 ? probe::moved(ptr, size)
+                                           : PROBE_REAL(realloc)(ptr, size);
     probe::record(Call{Op::Realloc, ptr, size, out, false});
     return out;
 }

@@ -48,6 +48,15 @@ class AllocScope
     AllocScope(const AllocScope &) = delete;
     AllocScope &operator=(const AllocScope &) = delete;
 
+    // Makes every realloc in the scope that succeeds move the block, as
+    // realloc may: the new block is filled with poison_byte, and so are
+    // `slack` more bytes behind its end that are obtained with it, before
+    // the old contents are copied in; the old block is filled with
+    // poison_byte before it is freed. A read of the old block, or of the
+    // new one (or of the slack) where nothing was written, then finds
+    // poison. The calls are recorded with the sizes that were asked for.
+    void move_reallocs(size_t slack = 0);
+
     // Disarms the scope; calls made afterwards are not recorded.
     void stop();
 
@@ -61,6 +70,9 @@ class AllocScope
     bool armed_ = false;
 };
 
+// What move_reallocs() fills blocks with.
+constexpr unsigned char poison_byte = 0xa5;
+
 // Runs `call` with the allocator observed where it can be, making the
 // fail_at-th request fail (0: none), and returns the calls it made; where
 // the allocator cannot be observed it just runs `call` and returns none.
@@ -72,6 +84,23 @@ std::vector<Call> watch(F &&call, size_t fail_at = 0)
         return {};
     }
     AllocScope scope(fail_at);
+    call();
+    scope.stop();
+    return scope.calls();
+}
+
+// As watch(), with every successful realloc moving the block (see
+// AllocScope::move_reallocs); where the allocator cannot be observed it just
+// runs `call`.
+template <class F>
+std::vector<Call> watch_moving(F &&call, size_t slack = 0)
+{
+    if (!available()) {
+        call();
+        return {};
+    }
+    AllocScope scope;
+    scope.move_reallocs(slack);
     call();
     scope.stop();
     return scope.calls();

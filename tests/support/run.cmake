@@ -14,6 +14,20 @@ function(run out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# generator_args(out): the generator of the library's build (GENERATOR),
+# with its make program (MAKE_PROGRAM) and toolchain file (TOOLCHAIN_FILE)
+# where given, as arguments for configuring another project like it.
+function(generator_args out)
+    set(args -G "${GENERATOR}")
+    if(MAKE_PROGRAM)
+        list(APPEND args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+    endif()
+    if(TOOLCHAIN_FILE)
+        list(APPEND args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+    endif()
+    set(${out} ${args} PARENT_SCOPE)
+endfunction()
+
 # elf_arch(arch machine readelf file): the architecture of an ELF file as
 # this project names it (x86_64, i386, aarch64, s390x: the directories of
 # abi/), or "" for another; machine gets readelf's name of the machine and
