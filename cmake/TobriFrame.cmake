@@ -46,21 +46,24 @@ function(tobri_zdefs_holds out)
         set(probe_src ${PROJECT_SOURCE_DIR}/cmake/zdefs_probe)
         set(probe_bin ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_zdefs_probe)
         file(REMOVE_RECURSE ${probe_bin})
-        try_compile(holds PROJECT tobri_zdefs_probe
-            SOURCE_DIR ${probe_src} BINARY_DIR ${probe_bin}/defs
+        # The signature that CMake 3.22 knows; it caches its result, which
+        # is read and dropped at once.
+        try_compile(TOBRI_ZDEFS_TRY ${probe_bin}/defs ${probe_src}
+            tobri_zdefs_probe
             CMAKE_FLAGS ${flags} -DPROBE_LINK_OPTIONS=-Wl,-z,defs
-            NO_CACHE OUTPUT_VARIABLE log)
+            OUTPUT_VARIABLE log)
+        set(holds ${TOBRI_ZDEFS_TRY})
         if(NOT holds)
             # Only a build that links without -z defs tells that -z defs
             # is the reason; otherwise the library's own link reports
             # whatever is wrong.
-            try_compile(links PROJECT tobri_zdefs_probe
-                SOURCE_DIR ${probe_src} BINARY_DIR ${probe_bin}/plain
-                CMAKE_FLAGS ${flags} NO_CACHE)
-            if(NOT links)
+            try_compile(TOBRI_ZDEFS_TRY ${probe_bin}/plain ${probe_src}
+                tobri_zdefs_probe CMAKE_FLAGS ${flags})
+            if(NOT TOBRI_ZDEFS_TRY)
                 set(holds TRUE)
             endif()
         endif()
+        unset(TOBRI_ZDEFS_TRY CACHE)
         set(TOBRI_ZDEFS_PROBE_KEY "${key}" CACHE INTERNAL "")
         set(TOBRI_ZDEFS_HOLDS "${holds}" CACHE INTERNAL "")
         if(NOT holds)
