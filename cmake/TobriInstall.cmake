@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Install rules: the shared library with its links, the header, the
-# pkg-config file, the CMake package that exports tobri::tobri, and the
-# manual page with one stub per function name, and the licence. The
-# post-link tool tobri_unversion is a build tool only and is not installed.
+# pkg-config file, the CMake package that exports tobri::tobri, the
+# manual pages, and the licence. The post-link tool tobri_unversion is a
+# build tool only and is not installed.
 include(CMakePackageConfigHelpers)
 
 set(TOBRI_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tobri)
@@ -54,14 +54,11 @@ install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc
     DESTINATION ${TOBRI_PKGCONFIG_DIR} COMPONENT Development)
 
-# Manual page tobri(3), and a stub per function that sources it.
-set(TOBRI_MAN_STUBS "")
-foreach(name IN LISTS TOBRI_EXPORTED_SYMBOLS)
-    if(NOT name STREQUAL "__version__")
-        set(stub ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.3)
-        file(CONFIGURE OUTPUT ${stub} CONTENT ".so man3/tobri.3\n")
-        list(APPEND TOBRI_MAN_STUBS ${stub})
-    endif()
+# The manual: the overview tobri(3) and a page of its own for every
+# exported name.
+set(TOBRI_MAN_PAGES "")
+foreach(name IN ITEMS tobri ${TOBRI_EXPORTED_SYMBOLS})
+    list(APPEND TOBRI_MAN_PAGES man/${name}.3)
 endforeach()
-install(FILES man/tobri.3 ${TOBRI_MAN_STUBS}
+install(FILES ${TOBRI_MAN_PAGES}
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)

@@ -75,15 +75,17 @@ function(check_links dir)
     endforeach()
 endfunction()
 
-# The first stub leads man to the one page.
-function(check_man_stub mandir)
-    list(GET MAN_STUBS 0 stub)
-    run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
-        ${MAN} -P cat -M "${mandir}" 3 ${stub})
-    if(NOT run_output MATCHES "NAME\n +tobri, +mfree, ")
-        message(FATAL_ERROR "man 3 ${stub} did not show tobri(3):\n"
-            "${run_output}")
-    endif()
+# man 3 NAME shows NAME's own page for every page installed in mandir: a
+# page of its own, not a link to another.
+function(check_man_pages mandir)
+    foreach(name IN LISTS MAN_PAGES)
+        run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
+            ${MAN} -P cat -M "${mandir}" 3 ${name})
+        if(NOT run_output MATCHES "NAME\n +${name} +- ")
+            message(FATAL_ERROR "man 3 ${name} did not show ${name}(3):\n"
+                "${run_output}")
+        endif()
+    endforeach()
 endfunction()
 
 # build_and_run_host(pc_dir libdir [sysroot]): builds consumer/host.c
@@ -118,7 +120,7 @@ function(build_and_run_host pc_dir libdir)
 endfunction()
 
 set(libdir "${PREFIX}/${LIBDIR}")
-string(REPLACE "," ";" MAN_STUBS "${MAN_STUBS}")
+string(REPLACE "," ";" MAN_PAGES "${MAN_PAGES}")
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 
 if(MODE STREQUAL "install")
@@ -140,9 +142,8 @@ if(MODE STREQUAL "install")
         "${LIBDIR}/cmake/tobri/tobriConfig.cmake"
         "${LIBDIR}/cmake/tobri/tobriConfigVersion.cmake"
         "${LIBDIR}/cmake/tobri/tobriTargets.cmake"
-        "${MANDIR}/man3/tobri.3"
         "${DOCDIR}/LICENSE")
-    foreach(name IN LISTS MAN_STUBS)
+    foreach(name IN LISTS MAN_PAGES)
         list(APPEND expected "${MANDIR}/man3/${name}.3")
     endforeach()
     file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
@@ -166,7 +167,7 @@ if(MODE STREQUAL "install")
     endif()
 
     if(MAN)
-        check_man_stub("${PREFIX}/${MANDIR}")
+        check_man_pages("${PREFIX}/${MANDIR}")
     endif()
 
 elseif(MODE STREQUAL "pkg-config")
@@ -240,9 +241,9 @@ elseif(MODE STREQUAL "deb")
     set(dev_files "usr/${INCLUDEDIR}/tobri.h" "${lib}/libtobri.so"
         "${lib}/pkgconfig/tobri.pc" "${lib}/cmake/tobri/tobriConfig.cmake"
         "${lib}/cmake/tobri/tobriConfigVersion.cmake"
-        "${lib}/cmake/tobri/tobriTargets.cmake" "${man}/tobri.3.gz"
+        "${lib}/cmake/tobri/tobriTargets.cmake"
         usr/share/doc/libtobri-dev/copyright usr/share/doc/libtobri-dev/changelog.gz)
-    foreach(name IN LISTS MAN_STUBS)
+    foreach(name IN LISTS MAN_PAGES)
         list(APPEND dev_files "${man}/${name}.3.gz")
     endforeach()
     foreach(package IN ITEMS runtime dev)
@@ -324,7 +325,7 @@ elseif(MODE STREQUAL "deb")
     check_links("${root}/${lib}")
     build_and_run_host("${root}/${lib}/pkgconfig" "${root}/${lib}" "${root}")
     if(MAN)
-        check_man_stub("${root}/usr/share/man")
+        check_man_pages("${root}/usr/share/man")
     endif()
 
     # CPack writes maintainer scripts that call ldconfig beside the trigger
