@@ -103,6 +103,32 @@ TEST_F(RealLoader, MissingModuleFailsBothAttempts)
         << error;
 }
 
+// After a NULL result dlerror() tells of the fallback, not of the name
+// itself; the host learns why the name failed by opening it once more.
+// The file is there but no shared object, a reason that the fallback's
+// "cannot open shared object file" would hide.
+TEST_F(RealLoader, RetryingTheNameTellsWhyItFailedItself)
+{
+    const std::string path = TOBRI_FIXTURE_TEXT;
+    StderrCapture capture;
+    void *handle = module_open(path.c_str(), RTLD_NOW);
+    capture.finish();
+    ASSERT_EQ(handle, nullptr);
+    const char *fallback = dlerror();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(std::string(fallback).rfind("/usr/lib/plugins/" + path + ": ", 0),
+              0u)
+        << fallback;
+
+    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW), nullptr);
+    const char *first = dlerror();
+    ASSERT_NE(first, nullptr);
+    const std::string reason = first;
+    EXPECT_EQ(reason.rfind(path + ": ", 0), 0u) << reason;
+    EXPECT_EQ(reason.find("cannot open shared object file"), std::string::npos)
+        << reason;
+}
+
 TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)
 {
     EnvGuard env("LD_LIBRARY_PATH", nullptr);
