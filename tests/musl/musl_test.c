@@ -261,8 +261,8 @@ static void test_split(void)
         char **v = strsplit("a,b,c", ",");
         fail_countdown = 0;
         CHECK(v == NULL, "strsplit with allocation %d failing", n);
-        CHECK(live_blocks == before, "allocation %d failing left %ld blocks",
-              n, live_blocks - before);
+        CHECK(live_blocks == before, "allocation %d failing left %ld blocks", n,
+              live_blocks - before);
         strfreev(v);
     }
 }
@@ -375,17 +375,18 @@ static void test_modules(const char *plugin)
     void *missing = &missing;
     char *err = stderr_of(open_missing, &missing);
     CHECK(missing == NULL, "no-such-plugin.so opened");
-    CHECK(strcmp(err,
-                 "INFO - tobri searching for plugin no-such-plugin.so in "
-                 "LD_LIBRARY_PATH: /nowhere\n"
-                 "Error loading plugin no-such-plugin.so from /nowhere, "
-                 "trying default path\n"
-                 "INFO - tobri searching for plugin no-such-plugin.so in "
-                 "/usr/lib/plugins\n") == 0,
+    CHECK(strcmp(err, "INFO - tobri searching for plugin no-such-plugin.so in "
+                      "LD_LIBRARY_PATH: /nowhere\n"
+                      "Error loading plugin no-such-plugin.so from /nowhere, "
+                      "trying default path\n"
+                      "INFO - tobri searching for plugin no-such-plugin.so in "
+                      "/usr/lib/plugins\n") == 0,
           "stderr was:\n%s", err);
     real_free(err);
     unsetenv("LD_LIBRARY_PATH");
+    missing = &missing;
     err = stderr_of(open_missing, &missing);
+    CHECK(missing == NULL, "no-such-plugin.so opened");
     CHECK(strcmp(err, "INFO - tobri searching for plugin no-such-plugin.so "
                       "in /usr/lib/plugins\n") == 0,
           "stderr without LD_LIBRARY_PATH was:\n%s", err);
