@@ -43,8 +43,9 @@ set(TOBRI_UNVERSIONED_REFERENCES dlopen dlsym dlclose)
 # and nothing else. Hidden visibility already keeps the library's own
 # helpers in; the script also keeps out what a linker defines itself:
 # gold exports __bss_start, _edata and _end unless told otherwise. The
-# script is anonymous, so the names stay unversioned and the library has
-# no version definitions.
+# script is anonymous, so the names stay unversioned and the library
+# defines no version (gold still writes its base entry, which names the
+# file and no version).
 function(tobri_export_only_interface target)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
     list(JOIN TOBRI_EXPORTED_SYMBOLS ";\n        " names)
