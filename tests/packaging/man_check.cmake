@@ -10,7 +10,7 @@
 #   cmake -DPAGE=man/tobri.3 -DHEADER=include/tobri.h -DGROFF=groff
 #         -DMAN=man -DEXPORTS=a;b;c [-DC_COMPILER=cc "-DC_FLAGS=..."
 #         -DWORK_DIR=dir] -P man_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 set(failures "")
 macro(fail msg)
