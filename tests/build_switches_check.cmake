@@ -24,14 +24,17 @@ set(examples "tobri_host,tobri_cxx_host,tobri_example_plugin")
 set(static_warning "libtobri is a shared library by its contract")
 
 # name | configure arguments (commas) | targets wanted | exactly those
-# (or at least) | whether the static build warning shows
+# (or at least) | whether the static build warning shows | the arguments
+# of a configure of the same tree before it, if any
 set(cases
     "library alone|-DBUILD_TESTING=OFF|${library}|exactly|no"
     "examples without tests|-DBUILD_TESTING=OFF,-DTOBRI_BUILD_EXAMPLES=ON|${library},${examples}|exactly|no"
     "tests without examples|-DBUILD_TESTING=ON,-DTOBRI_BUILD_EXAMPLES=OFF,-DTOBRI_PACKAGING_TESTS=OFF|${library},tobri_header_c99|without examples|no"
     "examples with the tests|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF|${library},${examples}|at least|no"
     "static asked for|-DBUILD_TESTING=OFF,-DBUILD_SHARED_LIBS=OFF|${library}|exactly|yes"
-    "shared asked for|-DBUILD_TESTING=OFF,-DBUILD_SHARED_LIBS=ON|${library}|exactly|no")
+    "shared asked for|-DBUILD_TESTING=OFF,-DBUILD_SHARED_LIBS=ON|${library}|exactly|no"
+    "tests turned off in a tree|-DBUILD_TESTING=OFF|${library}|exactly|no|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF"
+    "examples given back to BUILD_TESTING|-DBUILD_TESTING=OFF,-DTOBRI_BUILD_EXAMPLES=|${library}|exactly|no|-DBUILD_TESTING=OFF,-DTOBRI_BUILD_EXAMPLES=ON")
 
 generator_args(common)
 list(APPEND common
@@ -58,7 +61,13 @@ foreach(case IN LISTS cases)
     list(GET case 2 wanted)
     list(GET case 3 match)
     list(GET case 4 warns)
+    set(before "")
+    list(LENGTH case fields)
+    if(fields GREATER 5)
+        list(GET case 5 before)
+    endif()
     string(REPLACE "," ";" args "${args}")
+    string(REPLACE "," ";" before "${before}")
     string(REPLACE "," ";" wanted "${wanted}")
 
     math(EXPR number "${number} + 1")
@@ -67,6 +76,9 @@ foreach(case IN LISTS cases)
     file(MAKE_DIRECTORY "${dir}/.cmake/api/v1/query")
     file(TOUCH "${dir}/.cmake/api/v1/query/codemodel-v2"
         "${dir}/.cmake/api/v1/query/cmakeFiles-v1")
+    if(before)
+        run(ignored ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${dir}" ${common} ${before})
+    endif()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${dir}" ${common} ${args}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
