@@ -34,7 +34,7 @@ set(cases
     "static asked for|-DBUILD_TESTING=OFF,-DBUILD_SHARED_LIBS=OFF|${library}|exactly|yes"
     "shared asked for|-DBUILD_TESTING=OFF,-DBUILD_SHARED_LIBS=ON|${library}|exactly|no"
     "tests turned off in a tree|-DBUILD_TESTING=OFF|${library}|exactly|no|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF"
-    "examples given back to BUILD_TESTING|-DBUILD_TESTING=OFF,-DTOBRI_BUILD_EXAMPLES=|${library}|exactly|no|-DBUILD_TESTING=OFF,-DTOBRI_BUILD_EXAMPLES=ON")
+    "examples given back to BUILD_TESTING|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF,-DTOBRI_BUILD_EXAMPLES=|${library},${examples}|at least|no|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF,-DTOBRI_BUILD_EXAMPLES=OFF")
 
 generator_args(common)
 list(APPEND common
