@@ -2,8 +2,9 @@
 # .ci/run stops, saying why, when it cannot read its package lists, and
 # goes on to the test run when it can. Each case runs a copy of .ci/run in
 # a scratch tree whose .ci/cmake4 and tests/run-all are stubs, and whose
-# only listed package is dpkg, which every Debian machine has: nothing is
-# installed and nothing else is run.
+# only listed package is dpkg, which every Debian machine has; apt-get and
+# npm are stubs that fail, first in PATH: nothing is installed and nothing
+# else is run.
 #
 #   cmake -DCI_RUN=.../.ci/run -DWORK_DIR=... -P ci_run_check.cmake
 cmake_policy(VERSION 3.22)
@@ -31,14 +32,19 @@ foreach(case IN LISTS cases)
     math(EXPR number "${number} + 1")
     set(tree "${WORK_DIR}/${number}")
     file(REMOVE_RECURSE "${tree}")
-    file(MAKE_DIRECTORY "${tree}/.ci/packages.d" "${tree}/tests")
+    file(MAKE_DIRECTORY "${tree}/.ci/packages.d")
     file(COPY "${CI_RUN}" DESTINATION "${tree}/.ci")
-    file(WRITE "${tree}/stub/cmake4" "#!/bin/sh\nexit 0\n")
-    file(WRITE "${tree}/stub/run-all" "#!/bin/sh\necho '${reached}'\n")
-    file(COPY "${tree}/stub/cmake4" DESTINATION "${tree}/.ci"
-        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    file(COPY "${tree}/stub/run-all" DESTINATION "${tree}/tests"
-        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(refuse "#!/bin/sh\necho \"stub \$0: not in this test\" >&2\nexit 1\n")
+    foreach(stub IN ITEMS
+            ".ci/cmake4|#!/bin/sh\nexit 0\n"
+            "tests/run-all|#!/bin/sh\necho '${reached}'\n"
+            "bin/apt-get|${refuse}"
+            "bin/npm|${refuse}")
+        string(REGEX MATCH "^([^|]*)[|](.*)$" ignored "${stub}")
+        file(WRITE "${tree}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+        file(CHMOD "${tree}/${CMAKE_MATCH_1}"
+            PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endforeach()
     set(lists "${tree}/.ci/packages.d")
     foreach(entry IN LISTS entries)
         if(entry STREQUAL "list")
@@ -52,7 +58,8 @@ foreach(case IN LISTS cases)
         endif()
     endforeach()
 
-    execute_process(COMMAND "${tree}/.ci/run"
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env "PATH=${tree}/bin:$ENV{PATH}" "${tree}/.ci/run"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(said "${out}${err}")
     string(FIND "${said}" "${reached}" at)
