@@ -7,7 +7,8 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... [-DMAKE_PROGRAM=...]
 #         [-DTOOLCHAIN_FILE=...] -DC_COMPILER=... -DCXX_COMPILER=...
 #         [-DC_FLAGS=... -DCXX_FLAGS=... -DSHARED_LINKER_FLAGS=...
-#          -DEXE_LINKER_FLAGS=...] -DCROSS=ON|OFF -P build_switches_check.cmake
+#          -DEXE_LINKER_FLAGS=...] -DCROSS=ON|OFF -DLIBC=glibc|musl
+#         -P build_switches_check.cmake
 cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
@@ -20,7 +21,11 @@ else()
     set(tool tobri_unversion)
 endif()
 set(library "tobri,${tool}")
-set(examples "tobri_host,tobri_cxx_host,tobri_example_plugin")
+# The C++ host needs a C++ library, which musl lacks.
+set(examples "tobri_host,tobri_example_plugin")
+if(NOT LIBC STREQUAL "musl")
+    string(APPEND examples ",tobri_cxx_host")
+endif()
 set(static_warning "libtobri is a shared library by its contract")
 
 # name | configure arguments (commas) | targets wanted | exactly those
