@@ -8,7 +8,7 @@
 #   cmake -DSOURCE=unused_result.c -DINCLUDE_DIR=include -DWORK_DIR=dir
 #         -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." -P unused_result_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")

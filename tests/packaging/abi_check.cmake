@@ -19,7 +19,7 @@
 # record one, when it does not. A build without debug information skips,
 # and so does a library instrumented by a sanitizer or for coverage (its
 # runtime adds symbols and types).
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/instrumented.cmake)

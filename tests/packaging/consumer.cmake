@@ -12,7 +12,7 @@
 # passed through, so that a 32-bit, cross or sanitizer build is consumed by
 # a host of the same kind; EMULATOR (CMAKE_CROSSCOMPILING_EMULATOR, its
 # words joined with commas) runs that host in a cross build.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 

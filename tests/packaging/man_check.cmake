@@ -19,7 +19,7 @@
 #   cmake -DMAN_DIR=man -DNAMES=tobri,mfree,... -DHEADER=include/tobri.h
 #         -DGROFF=groff -DMANDOC=mandoc -DMAN=man [-DC_COMPILER=cc
 #         "-DC_FLAGS=..." -DWORK_DIR=dir] -P man_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 set(failures "")
 macro(fail msg)

@@ -8,7 +8,7 @@
 #         -DVERSION=<project version> -DPREFIX=<installed prefix>
 #         -DLIBDIR=lib -DPKG_CONFIG=pkg-config -DMAN_DIR=man -DNAMES=a,b
 #         -P version_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 

@@ -12,7 +12,7 @@
 #   cmake -DPREFIX=<installed prefix> -DMANDIR=share/man -DWORK_DIR=dir
 #         -DMANDB=mandb -DWHATIS=whatis -DAPROPOS=apropos -DNAMES=a,b,c
 #         -P whatis_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
