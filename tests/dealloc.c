@@ -10,6 +10,7 @@
  *                     at run time, but the pairing warns (the header says so)
  *   LEAK_STRING       a result of strconcat that is never released, for
  *                     -fanalyzer
+ *   LEAK_VECTOR       the same for a vector of strsplit
  *   AS_GCC_10         a compiler that reports GCC 10, which lacks the
  *                     pairing: the header still compiles, and nothing is
  *                     paired
@@ -82,6 +83,12 @@ int misuse(const char *line)
     {
         char *text = strconcat(line, "!");
         status += text != NULL;
+    }
+#endif
+#if defined(LEAK_VECTOR)
+    {
+        char **pieces = strsplit(line, ",");
+        status += pieces != NULL;
     }
 #endif
     (void)line;

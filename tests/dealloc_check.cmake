@@ -2,10 +2,10 @@
 # Compiles dealloc.c as C99 and as C++17, once per case, and checks the
 # header's pairing of results with their release functions: where the
 # compiler has it (GCC 11 and later), a result given to the wrong function
-# warns (-Wmismatched-dealloc, in -Wall), correct use compiles clean under -Werror,
-# and -fanalyzer reports a leaked string and nothing in correct use; a
-# compiler without it (an older GCC, clang) still compiles the header and
-# reports nothing about it.
+# warns (-Wmismatched-dealloc, in -Wall), correct use compiles clean under
+# -Werror, and -fanalyzer reports a leaked string or vector and nothing in
+# correct use; a compiler without it (an older GCC, clang) still compiles
+# the header and reports nothing about it.
 #
 #   cmake -DSOURCE=dealloc.c -DINCLUDE_DIR=include -DWORK_DIR=dir
 #         -DC_COMPILER=cc -DC_COMPILER_ID=GNU -DC_COMPILER_VERSION=12.2
@@ -83,7 +83,9 @@ endforeach()
 if(pairing)
     set(command ${C_COMPILER} ${c_flags} -x c -std=c99 -fanalyzer)
     check("c -fanalyzer" clean ${command} ${clean_flags})
-    check("c -fanalyzer LEAK_STRING" leak ${command} -DLEAK_STRING)
+    foreach(case IN ITEMS LEAK_STRING LEAK_VECTOR)
+        check("c -fanalyzer ${case}" leak ${command} -D${case})
+    endforeach()
 endif()
 
 if(CLANG)
