@@ -61,11 +61,14 @@ function(check label expect)
 endfunction()
 
 set(clean_flags -pedantic -Wall -Wextra -Werror)
+# The pairing is checked after the front end: with -flto in the flags, an
+# object file would hold no code yet, and the warnings would wait for the
+# link.
 foreach(language IN ITEMS c cxx)
     if(language STREQUAL "c")
-        set(command ${C_COMPILER} ${c_flags} -x c -std=c99)
+        set(command ${C_COMPILER} ${c_flags} -fno-lto -x c -std=c99)
     else()
-        set(command ${CXX_COMPILER} ${cxx_flags} -x c++ -std=c++17)
+        set(command ${CXX_COMPILER} ${cxx_flags} -fno-lto -x c++ -std=c++17)
     endif()
     check("${language}" clean ${command} ${clean_flags})
     foreach(case IN LISTS mismatches)
@@ -81,7 +84,7 @@ endforeach()
 
 # The analyzer, for C (GCC 12's analyzer is not meant for C++ yet).
 if(pairing)
-    set(command ${C_COMPILER} ${c_flags} -x c -std=c99 -fanalyzer)
+    set(command ${C_COMPILER} ${c_flags} -fno-lto -x c -std=c99 -fanalyzer)
     check("c -fanalyzer" clean ${command} ${clean_flags})
     foreach(case IN ITEMS LEAK_STRING LEAK_VECTOR)
         check("c -fanalyzer ${case}" leak ${command} -D${case})
