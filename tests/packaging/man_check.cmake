@@ -59,8 +59,9 @@ if(NOT decls)
     fail("no declarations found in ${HEADER}")
 endif()
 foreach(decl IN LISTS decls types)
-    string(REGEX REPLACE "^TOBRI_EXTERN (TOBRI_WARN_UNUSED_RESULT )?" ""
-        decl "${decl}")
+    # The header's attribute macros (TOBRI_WARN_UNUSED_RESULT, ...) are
+    # not in the synopsis.
+    string(REGEX REPLACE "^TOBRI_EXTERN ([A-Z_]+ )*" "" decl "${decl}")
     string(REGEX REPLACE "[ \t\n]+" " " decl "${decl}")
     string(REGEX REPLACE "\\* " "*" decl "${decl}")
     string(FIND "${synopsis}" " ${decl} " at)
