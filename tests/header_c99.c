@@ -4,7 +4,6 @@
 #include "tobri.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 int main(void)
@@ -15,7 +14,7 @@ int main(void)
         return 1;
     }
     mfree(NULL);
-    mfree(malloc(16));
+    mfree(strconcat("", ""));
     {
         dlist node;
         node.data = NULL;

@@ -3,7 +3,6 @@
 #include "tobri.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -15,7 +14,7 @@ int main()
     if (std::strcmp(__version__, "rexported") != 0)
         return 1;
     mfree(nullptr);
-    mfree(std::malloc(16));
+    mfree(strconcat("", ""));
     void *(*open_fn)(const char *, int) = module_open;
     (void)open_fn;
     std::puts("c++ consumer ok");

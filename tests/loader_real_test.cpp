@@ -103,30 +103,48 @@ TEST_F(RealLoader, MissingModuleFailsBothAttempts)
         << error;
 }
 
-// After a NULL result dlerror() tells of the fallback, not of the name
-// itself; the host learns why the name failed by opening it once more.
-// The file is there but no shared object, a reason that the fallback's
-// "cannot open shared object file" would hide.
-TEST_F(RealLoader, RetryingTheNameTellsWhyItFailedItself)
+// After a failure, dlerror() tells of the fallback attempt, not of why the
+// name itself failed; a host that wants that reason calls dlopen itself,
+// first (as README shows) or once more after the failure (as the manual
+// page of module_open shows).
+TEST_F(RealLoader, DlerrorTellsOfTheFallbackNotTheFirstReason)
 {
-    const std::string path = TOBRI_FIXTURE_TEXT;
-    StderrCapture capture;
-    void *handle = module_open(path.c_str(), RTLD_NOW);
-    capture.finish();
-    ASSERT_EQ(handle, nullptr);
-    const char *fallback = dlerror();
-    ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(std::string(fallback).rfind("/usr/lib/plugins/" + path + ": ", 0),
-              0u)
-        << fallback;
+    struct Case {
+        const char *label;
+        const char *name;
+        const char *first_reason; // in what dlopen(name) itself reports
+    };
+    const Case cases[] = {
+        {"undefined symbol", TOBRI_FIXTURE_UNDEFINED,
+         "undefined symbol: tobri_fixture_nowhere"},
+        {"no library", TOBRI_FIXTURE_TEXT, TOBRI_FIXTURE_TEXT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(dlopen(c.name, RTLD_NOW), nullptr);
+        const char *first = dlerror();
+        ASSERT_NE(first, nullptr);
+        const std::string reason = first;
+        EXPECT_NE(reason.find(c.first_reason), std::string::npos) << reason;
 
-    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW), nullptr);
-    const char *first = dlerror();
-    ASSERT_NE(first, nullptr);
-    const std::string reason = first;
-    EXPECT_EQ(reason.rfind(path + ": ", 0), 0u) << reason;
-    EXPECT_EQ(reason.find("cannot open shared object file"), std::string::npos)
-        << reason;
+        StderrCapture capture;
+        void *handle = module_open(c.name, RTLD_NOW);
+        capture.finish();
+        EXPECT_EQ(handle, nullptr);
+        const char *last = dlerror();
+        ASSERT_NE(last, nullptr);
+        const std::string after = last;
+        EXPECT_NE(after.find(std::string("/usr/lib/plugins/") + c.name),
+                  std::string::npos)
+            << after;
+        EXPECT_EQ(after.find(reason), std::string::npos) << after;
+        EXPECT_EQ(after.find("undefined symbol"), std::string::npos) << after;
+
+        EXPECT_EQ(dlopen(c.name, RTLD_NOW), nullptr);
+        const char *again = dlerror();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(std::string(again), reason);
+    }
 }
 
 TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)
