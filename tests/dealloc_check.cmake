@@ -14,7 +14,7 @@
 #
 # CLANG, when given, compiles the cases once more, as a compiler that has
 # __has_attribute(malloc) but not the pairing.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
