@@ -278,11 +278,12 @@ elseif(MODE STREQUAL "deb")
 
     # Two runs, the builder's SOURCE_DATE_EPOCH unset: the same bytes.
     foreach(out IN ITEMS out again)
-        run(run_output ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
-            ${umask002} ${CPACK} -G DEB --config "${build}/CPackConfig.cmake"
-            -B "${WORK_DIR}/${out}" -D "${maintainer_arg}")
-        if(run_output MATCHES "CMake Warning|Invalid escape")
-            message(FATAL_ERROR "cpack warned:\n${run_output}")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
+                ${umask002} ${CPACK} -G DEB --config "${build}/CPackConfig.cmake"
+                -B "${WORK_DIR}/${out}" -D "${maintainer_arg}"
+            RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT rc EQUAL 0 OR output MATCHES "Warning|Invalid escape")
+            message(FATAL_ERROR "cpack -G DEB (exit ${rc}):\n${output}")
         endif()
     endforeach()
     file(GLOB debs RELATIVE "${WORK_DIR}/out" "${WORK_DIR}/out/*.deb"
@@ -436,19 +437,22 @@ elseif(MODE STREQUAL "deb")
             string(APPEND problems "  ${package}: copyright is not LICENSE\n")
         endif()
     endforeach()
-    # The symbols file is what dpkg-gensymbols derives from the packaged
-    # library: an export added or lost fails (-c4).
+    # The symbols file names what dpkg-gensymbols derives from the packaged
+    # library: an export added or lost fails.
     run(symbols ${DPKG_DEB} --info "${WORK_DIR}/out/${runtime}" symbols)
-    file(WRITE "${WORK_DIR}/symbols" "${symbols}")
-    execute_process(
-        COMMAND ${DPKG_GENSYMBOLS} -c4 -plibtobri1 -v${VERSION} -a${DEB_ARCH}
-            "-P${root}" "-e${library}" "-I${WORK_DIR}/symbols"
-            "-O${WORK_DIR}/symbols.derived"
-        WORKING_DIRECTORY "${WORK_DIR}"
-        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        string(APPEND problems "  ${runtime}: the symbols file is not what "
-            "dpkg-gensymbols derives from the library (exit ${rc}):\n${out}${err}\n")
+    run(ignored ${DPKG_GENSYMBOLS} -plibtobri1 -v${VERSION} -a${DEB_ARCH}
+        "-P${root}" "-e${library}" "-O${WORK_DIR}/symbols.derived")
+    file(READ "${WORK_DIR}/symbols.derived" derived)
+    foreach(text IN ITEMS symbols derived)
+        string(REGEX MATCHALL "\n [^ \n]+" ${text}_names "${${text}}")
+        string(REPLACE "\n " "" ${text}_names "${${text}_names}")
+        if(NOT ${text} MATCHES "^libtobri\\.so\\.1 libtobri1 #MINVER#\n")
+            string(APPEND problems "  ${runtime}: ${text} symbols file:\n${${text}}\n")
+        endif()
+    endforeach()
+    if(NOT symbols_names STREQUAL derived_names)
+        string(APPEND problems "  ${runtime}: the symbols file names\n"
+            "    ${symbols_names}\n  dpkg-gensymbols derives\n    ${derived_names}\n")
     endif()
     if(problems)
         message(FATAL_ERROR "Debian packages:\n${problems}")

@@ -14,9 +14,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
-run(output ${CPACK} --config "${CONFIG}" -B "${WORK_DIR}/out")
-if(output MATCHES "CMake Warning|Invalid escape")
-    message(FATAL_ERROR "cpack warned:\n${output}")
+execute_process(COMMAND ${CPACK} --config "${CONFIG}" -B "${WORK_DIR}/out"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT rc EQUAL 0 OR output MATCHES "Warning|Invalid escape")
+    message(FATAL_ERROR "cpack (exit ${rc}):\n${output}")
 endif()
 set(top "libtobri-${VERSION}-Source")
 set(tarball "${WORK_DIR}/out/${top}.tar.gz")
