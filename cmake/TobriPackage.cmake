@@ -161,17 +161,23 @@ configure_file(cmake/deb/prepare.cmake.in
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/deb/prepare.cmake)
 
 # cpack --config CPackSourceConfig.cmake: the tree as checked out, without
-# the repository and the build trees. CPack writes these regular
-# expressions into CPackSourceConfig.cmake as they are, inside a quoted
-# argument: a backslash there is written twice.
+# the repository and the build trees in it. CPack matches these regular
+# expressions against absolute paths, so they start at the source tree
+# (which may itself lie below a directory named build), and it writes them
+# into CPackSourceConfig.cmake as they are, inside a quoted argument: every
+# backslash is written twice.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/build-[^/]*/"
-    "/out/")
+function(tobri_cpack_regex out path)
+    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\\\\\1" regex "${path}")
+    set(${out} "^${regex}" PARENT_SCOPE)
+endfunction()
+tobri_cpack_regex(tobri_source_regex "${PROJECT_SOURCE_DIR}/")
+set(CPACK_SOURCE_IGNORE_FILES
+    "${tobri_source_regex}(\\\\.git|build|build-[^/]*|out)(/|$)")
 string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" tobri_at)
 if(tobri_at EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
-    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\\\\\1" tobri_binary_regex
-        "${PROJECT_BINARY_DIR}/")
-    list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tobri_binary_regex}")
+    tobri_cpack_regex(tobri_binary_regex "${PROJECT_BINARY_DIR}/")
+    list(APPEND CPACK_SOURCE_IGNORE_FILES "${tobri_binary_regex}")
 endif()
 
 include(CPack)
