@@ -450,6 +450,10 @@ elseif(MODE STREQUAL "deb")
             string(APPEND problems "  ${runtime}: ${text} symbols file:\n${${text}}\n")
         endif()
     endforeach()
+    # A sanitizer's runtime exports names of its own from an instrumented
+    # library (__odr_asan.<name>, for one): not the library's interface.
+    list(FILTER derived_names EXCLUDE REGEX
+        "^__(odr_asan|asan|hwasan|msan|tsan|ubsan|lsan|sanitizer|gcov|llvm)[._]")
     if(NOT symbols_names STREQUAL derived_names)
         string(APPEND problems "  ${runtime}: the symbols file names\n"
             "    ${symbols_names}\n  dpkg-gensymbols derives\n    ${derived_names}\n")
@@ -480,8 +484,17 @@ elseif(MODE STREQUAL "deb")
 
     # lintian --pedantic: not a tag, of any level.
     if(LINTIAN)
+        set(suppressed "")
+        if(NOT CXX_COMPILER_ID STREQUAL "GNU")
+            # glibc fortifies fprintf in C++ only through GCC's
+            # __builtin_va_arg_pack, which clang lacks (its C macro does
+            # not apply to C++): a clang build calls fprintf unfortified
+            # whatever the flags, and the tag judges the compiler. GCC
+            # builds, as Debian's are, are held to it.
+            set(suppressed --suppress-tags hardening-no-fortify-functions)
+        endif()
         execute_process(COMMAND ${LINTIAN} --pedantic --display-info
-            --fail-on error,warning,info,pedantic
+            --fail-on error,warning,info,pedantic ${suppressed}
             "${WORK_DIR}/out/${runtime}" "${WORK_DIR}/out/${dev}"
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
         if(NOT rc EQUAL 0 OR out MATCHES "(^|\n)[EWIP]: ")
