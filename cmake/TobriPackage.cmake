@@ -49,9 +49,16 @@ set(CPACK_COMPONENTS_ALL Runtime Development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# CPack has no variable for the Multi-Arch field; it writes each field's
-# value as given, so the field rides on the line of another.
-set(tobri_deb_multiarch "\nMulti-Arch: same")
+# Multi-Arch: same for both. CPack has a variable for each component's field
+# from CMake 3.31; before, it writes each field's value as given, so the
+# field rides on the line of another.
+if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.31)
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_MULTIARCH same)
+    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_MULTIARCH same)
+    set(tobri_deb_multiarch "")
+else()
+    set(tobri_deb_multiarch "\nMulti-Arch: same")
+endif()
 set(tobri_deb_description "libtobri offers plugin modules opened by name, with a fallback
 plugin directory; building, trimming and splitting of strings;
 command-line argument vectors; and a singly linked list. It has a C ABI
