@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Drives the packaging tests: installs the build tree into a scratch
 # prefix and builds the host in consumer/ against it, or against the
-# source tree through add_subdirectory, or builds the Debian packages,
-# unpacks them into a scratch root and builds the host against that.
+# source tree through add_subdirectory, or builds the Debian packages
+# from a copy of the source tree with a release tarball's modes, checks
+# them, unpacks them into a scratch root and builds the host against that.
 #
 #   cmake -DMODE=install|pkg-config|find_package|add_subdirectory|deb
 #         -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... [more, see below]
