@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks the manual page tobri(3):
 #   - groff formats it without a single warning, with and without tbl;

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Indexes the manual with mandb and looks every name up with whatis, in
 # two scratch manual trees: a copy of the installed one (the page and its
