@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Compiles dealloc.c as C99 and as C++17, once per case, and checks the
 # header's pairing of results with their release functions: where the
