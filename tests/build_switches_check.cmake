@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # What the configure switches that README names build: configures the
 # source tree with each, with this build's compilers, flags and toolchain,

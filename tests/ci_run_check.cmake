@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # .ci/run stops, saying why, when it cannot read its package lists, and
 # goes on to the test run when it can. Each case runs a copy of .ci/run in

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # The oldest CMake that builds and installs libtobri is the one README
 # names, and nothing that a configure or a test reaches asks for a newer

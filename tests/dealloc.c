@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* Compiled as C and as C++ by dealloc_check.cmake, once per case:
  *

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Compiles dealloc.c as C99 and as C++17, once per case, and checks the
 # header's pairing of results with their release functions: where the
@@ -14,7 +15,7 @@
 #
 # CLANG, when given, compiles the cases once more, as a compiler that has
 # __has_attribute(malloc) but not the pairing.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # The code of README.md and of the manual pages, as a reader takes it.
 #
@@ -31,7 +32,7 @@
 #         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash]
 #         -P docs_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
 
@@ -139,6 +140,10 @@ if(MODE STREQUAL "code")
         if(kind STREQUAL "c" OR kind STREQUAL "cpp")
             if(block_${i}_mark STREQUAL "fragment")
                 message(STATUS "${label}: a fragment, not compiled")
+                continue()
+            endif()
+            if(kind STREQUAL "cpp" AND CXX_COMPILER STREQUAL "")
+                message(STATUS "${label}: no C++ compiler here, not compiled")
                 continue()
             endif()
             set(source "${WORK_DIR}/readme_${i}.${kind}")

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* The public header as a C99 consumer sees it: compiled with -std=c99
  * -pedantic -Werror, and run. */

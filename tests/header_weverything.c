@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* The public header under clang -Weverything -Werror, through -I as
  * pkg-config gives it, as C and as C++: nothing in it warns. Valid C and

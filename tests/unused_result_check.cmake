@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Compiles unused_result.c as C99 and as C++17, once per case, and checks
 # that dropping a result that the header marks warns (an error under

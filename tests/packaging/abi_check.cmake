@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Compares the built library's ABI with the recorded baseline, records a
 # new baseline, or checks that the recorded baseline is current.

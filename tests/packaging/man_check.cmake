@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks the manual pages in man/: tobri(3), the overview, and a page per
 # exported name. Each page

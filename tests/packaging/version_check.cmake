@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks that every place that states the version states the same one:
 # the header's TOBRI_VERSION_* macros (as the compiler sees them), the

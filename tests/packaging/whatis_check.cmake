@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # The installed manual as a user searches it: indexes a copy of the
 # installed manual tree with mandb, with a configuration of its own (no
