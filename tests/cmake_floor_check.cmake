@@ -11,7 +11,8 @@
 #
 #   cmake -DSOURCE_DIR=... -DREADME=... -P cmake_floor_check.cmake
 #
-# Build trees (a directory holding CMakeCache.txt) and .git are skipped.
+# Build trees (a directory holding CMakeCache.txt), the presets' build/
+# (which also holds unpacked copies of the tree) and .git are skipped.
 cmake_policy(VERSION 3.22)
 
 file(READ "${README}" readme)
@@ -38,7 +39,8 @@ while(dirs)
         if(IS_SYMLINK "${entry}")
             continue()
         elseif(IS_DIRECTORY "${entry}")
-            if(NOT EXISTS "${entry}/CMakeCache.txt" AND NOT entry MATCHES "/\\.git$")
+            if(NOT EXISTS "${entry}/CMakeCache.txt" AND NOT entry MATCHES "/\\.git$"
+               AND NOT entry STREQUAL "${SOURCE_DIR}/build")
                 list(APPEND dirs "${entry}")
             endif()
         elseif(entry MATCHES "(/CMakeLists\\.txt|\\.cmake|\\.cmake\\.in)$")
