@@ -7,7 +7,9 @@
 # - loading and unloading run nothing: no start files, hence no DT_INIT,
 #   DT_FINI, .init_array, .fini_array, .ctors or .dtors entries;
 # - every undefined reference is checked at link time (-z defs) wherever
-#   the link can resolve it.
+#   the link can resolve it;
+# - on every target the loader makes its relocated data read-only once
+#   it is bound (RELRO) and gives it a stack that is not executable.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
@@ -23,6 +25,13 @@ check_cxx_compiler_flag(-fno-sanitize=function TOBRI_HAVE_NO_SANITIZE_FUNCTION)
 # Some distributions put -Bsymbolic-functions in their LDFLAGS, which
 # binds those calls inside the library when it is linked.
 check_linker_flag(C -Wl,-Bno-symbolic TOBRI_HAVE_NO_SYMBOLIC)
+# GNU ld makes RELRO on its own for most targets, not for MIPS; and the
+# stack's permissions come from the objects' .note.GNU-stack sections,
+# which GCC does not write for 64-bit POWER with the ELFv1 ABI: without
+# them the library has no PT_GNU_STACK header at all. Both are stated
+# for the library itself, whatever the target's defaults.
+check_linker_flag(C -Wl,-z,relro TOBRI_HAVE_RELRO)
+check_linker_flag(C -Wl,-z,noexecstack TOBRI_HAVE_NOEXECSTACK)
 
 # tobri_zdefs_holds(out): whether a shared library built with this
 # configuration's compilers and flags links with -z defs. It does not
@@ -90,6 +99,12 @@ function(tobri_frame target)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--as-needed)
     if(TOBRI_HAVE_NO_SYMBOLIC)
         target_link_options(${target} PRIVATE -Wl,-Bno-symbolic)
+    endif()
+    if(TOBRI_HAVE_RELRO)
+        target_link_options(${target} PRIVATE -Wl,-z,relro)
+    endif()
+    if(TOBRI_HAVE_NOEXECSTACK)
+        target_link_options(${target} PRIVATE -Wl,-z,noexecstack)
     endif()
     tobri_zdefs_holds(zdefs)
     if(zdefs)

@@ -214,9 +214,11 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
 
 elseif(MODE STREQUAL "deb")
     fresh_dir("${WORK_DIR}")
+    # The architecture that the build gives its packages; lintian checks
+    # that it is the library's.
     if(NOT DEB_ARCH)
-        run(DEB_ARCH dpkg --print-architecture)
-        string(STRIP "${DEB_ARCH}" DEB_ARCH)
+        message(FATAL_ERROR "the build gives its Debian packages no "
+            "architecture (CPACK_DEBIAN_PACKAGE_ARCHITECTURE)")
     endif()
     set(config_arg "")
     if(CONFIG)
@@ -330,10 +332,17 @@ elseif(MODE STREQUAL "deb")
     # CPack writes maintainer scripts that call ldconfig beside the trigger
     # for every library under /usr/lib; and tobri.pc is in a directory of
     # its own architecture only when the library is (-DCMAKE_INSTALL_PREFIX=/usr
-    # at configure time).
+    # at configure time). On MIPS the library has no GNU_RELRO segment,
+    # having nothing that one could cover: the GOT stays writable there
+    # (elf.records, rule 6, checks what the writable segment holds).
+    set(suppressed maintscript-calls-ldconfig,pkg-config-unavailable-for-cross-compilation)
+    run(file_header ${OBJDUMP} -f "${root}/${lib}/libtobri.so.${VERSION}")
+    if(file_header MATCHES "architecture: mips")
+        string(APPEND suppressed ",hardening-no-relro")
+    endif()
     if(LINTIAN)
         execute_process(COMMAND ${LINTIAN} --fail-on error,warning
-            --suppress-tags maintscript-calls-ldconfig,pkg-config-unavailable-for-cross-compilation
+            --suppress-tags ${suppressed}
             "${WORK_DIR}/out/${runtime}" "${WORK_DIR}/out/${dev}"
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
         if(NOT rc EQUAL 0)
