@@ -8,8 +8,7 @@
 #   DT_FINI, .init_array, .fini_array, .ctors or .dtors entries;
 # - every undefined reference is checked at link time (-z defs) wherever
 #   the link can resolve it;
-# - on every target the loader makes its relocated data read-only once
-#   it is bound (RELRO) and gives it a stack that is not executable.
+# - on every target the library asks for a stack that is not executable.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
@@ -25,12 +24,11 @@ check_cxx_compiler_flag(-fno-sanitize=function TOBRI_HAVE_NO_SANITIZE_FUNCTION)
 # Some distributions put -Bsymbolic-functions in their LDFLAGS, which
 # binds those calls inside the library when it is linked.
 check_linker_flag(C -Wl,-Bno-symbolic TOBRI_HAVE_NO_SYMBOLIC)
-# GNU ld makes RELRO on its own for most targets, not for MIPS; and the
-# stack's permissions come from the objects' .note.GNU-stack sections,
-# which GCC does not write for 64-bit POWER with the ELFv1 ABI: without
-# them the library has no PT_GNU_STACK header at all. Both are stated
-# for the library itself, whatever the target's defaults.
-check_linker_flag(C -Wl,-z,relro TOBRI_HAVE_RELRO)
+# The stack's permissions come from the objects' .note.GNU-stack
+# sections, which GCC does not write for 64-bit POWER with the ELFv1 ABI:
+# without them the library has no PT_GNU_STACK header at all, and a
+# loader may take its stack as executable. Stated for the library itself,
+# whatever the target's defaults.
 check_linker_flag(C -Wl,-z,noexecstack TOBRI_HAVE_NOEXECSTACK)
 
 # tobri_zdefs_holds(out): whether a shared library built with this
@@ -99,9 +97,6 @@ function(tobri_frame target)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--as-needed)
     if(TOBRI_HAVE_NO_SYMBOLIC)
         target_link_options(${target} PRIVATE -Wl,-Bno-symbolic)
-    endif()
-    if(TOBRI_HAVE_RELRO)
-        target_link_options(${target} PRIVATE -Wl,-z,relro)
     endif()
     if(TOBRI_HAVE_NOEXECSTACK)
         target_link_options(${target} PRIVATE -Wl,-z,noexecstack)

@@ -228,6 +228,17 @@ elseif(MODE STREQUAL "deb")
     run(run_output ${CPACK} -G DEB --config "${BUILD_DIR}/CPackConfig.cmake"
         ${config_arg} -B "${WORK_DIR}/out"
         -D "CPACK_PACKAGE_CONTACT=libtobri packaging test <test@example.org>")
+    # Without an architecture (a target whose triplet the build does not
+    # know) cpack makes no package, rather than one labelled with the
+    # build machine's architecture.
+    execute_process(COMMAND ${CPACK} -G DEB --config "${BUILD_DIR}/CPackConfig.cmake"
+        ${config_arg} -B "${WORK_DIR}/no-arch" -D CPACK_DEBIAN_PACKAGE_ARCHITECTURE=
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(GLOB no_arch_debs "${WORK_DIR}/no-arch/*.deb")
+    if(rc EQUAL 0 OR no_arch_debs OR NOT "${out}${err}" MATCHES "no Debian architecture")
+        message(FATAL_ERROR "cpack without a Debian architecture (exit ${rc}) "
+            "made '${no_arch_debs}':\n${out}${err}")
+    endif()
     file(GLOB debs RELATIVE "${WORK_DIR}/out" "${WORK_DIR}/out/*.deb"
         "${WORK_DIR}/out/*.ddeb")
     set(runtime "libtobri1_${VERSION}_${DEB_ARCH}.deb")

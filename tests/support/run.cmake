@@ -32,7 +32,7 @@ endfunction()
 # this project names it (the directories of abi/: x86_64, i386, aarch64,
 # s390x, armhf, riscv64, ppc64el, mips64el, ppc64), or "" for another;
 # machine gets readelf's name of the machine, the file's class and byte
-# order, for messages. The byte order tells ppc64el from ppc64, and the
+# order (and ARM's float ABI). The byte order tells ppc64el from ppc64, and the
 # float ABI armhf from armel, which share their machine and class.
 function(elf_arch arch machine readelf file)
     # readelf's machine, class and byte order, and the project's name for
@@ -55,8 +55,10 @@ function(elf_arch arch machine readelf file)
     string(REGEX MATCH "Data: +[^\n]*, ([a-z]+ endian)" ignored "${header}")
     set(order "${CMAKE_MATCH_1}")
     set(key "${name}|${class}|${order}")
+    set(float_abi "")
     if(header MATCHES "Flags: +[^\n]*hard-float ABI")
         string(APPEND key "+hard-float")
+        set(float_abi ", hard-float")
     endif()
     set(found "")
     foreach(entry IN LISTS arch_names)
@@ -66,5 +68,5 @@ function(elf_arch arch machine readelf file)
         endif()
     endforeach()
     set(${arch} "${found}" PARENT_SCOPE)
-    set(${machine} "${name} (${class}, ${order})" PARENT_SCOPE)
+    set(${machine} "${name} (${class}, ${order}${float_abi})" PARENT_SCOPE)
 endfunction()
