@@ -13,7 +13,9 @@
 # 0 opens a module there and is refused everywhere else.
 #
 # The slots come from the library's relocations; MIPS has none for its
-# calls and keeps them in the global entries of its GOT (readelf -A).
+# calls and keeps them in the global entries of its GOT (readelf -A). On
+# ppc64 (ELFv1) a slot holds a copy of the function's descriptor, whose
+# entry point the host compares.
 include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 
