@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # 32-bit Arm with the hard-float ABI (armhf) on an x86-64 Debian host:
 # Debian's cross compilers, tests run under qemu-arm. Plain char is

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # 64-bit big-endian POWER (ppc64, ELFv1: a function's address is that of
 # its descriptor) on an x86-64 Debian host: Debian's cross compilers,
