@@ -8,7 +8,8 @@
 # - loading and unloading run nothing: no start files, hence no DT_INIT,
 #   DT_FINI, .init_array, .fini_array, .ctors or .dtors entries;
 # - every undefined reference is checked at link time (-z defs) wherever
-#   the link can resolve it.
+#   the link can resolve it;
+# - on every target the library asks for a stack that is not executable.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
@@ -24,6 +25,12 @@ check_cxx_compiler_flag(-fno-sanitize=function TOBRI_HAVE_NO_SANITIZE_FUNCTION)
 # Some distributions put -Bsymbolic-functions in their LDFLAGS, which
 # binds those calls inside the library when it is linked.
 check_linker_flag(C -Wl,-Bno-symbolic TOBRI_HAVE_NO_SYMBOLIC)
+# The stack's permissions come from the objects' .note.GNU-stack
+# sections, which GCC does not write for 64-bit POWER with the ELFv1 ABI:
+# without them the library has no PT_GNU_STACK header at all, and a
+# loader may take its stack as executable. Stated for the library itself,
+# whatever the target's defaults.
+check_linker_flag(C -Wl,-z,noexecstack TOBRI_HAVE_NOEXECSTACK)
 
 # tobri_zdefs_holds(out): whether a shared library built with this
 # configuration's compilers and flags links with -z defs. It does not
@@ -91,6 +98,9 @@ function(tobri_frame target)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--as-needed)
     if(TOBRI_HAVE_NO_SYMBOLIC)
         target_link_options(${target} PRIVATE -Wl,-Bno-symbolic)
+    endif()
+    if(TOBRI_HAVE_NOEXECSTACK)
+        target_link_options(${target} PRIVATE -Wl,-z,noexecstack)
     endif()
     tobri_zdefs_holds(zdefs)
     if(zdefs)

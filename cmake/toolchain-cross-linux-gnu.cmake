@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
-# Shared part of the Debian cross toolchains (toolchain-aarch64.cmake,
-# toolchain-s390x.cmake): set TOBRI_CROSS_TRIPLET and CMAKE_SYSTEM_PROCESSOR,
-# then include this. It takes the versioned cross compilers
+# Shared part of the Debian cross toolchains (toolchain-<arch>.cmake):
+# set TOBRI_CROSS_TRIPLET and CMAKE_SYSTEM_PROCESSOR, and TOBRI_CROSS_QEMU
+# where qemu-user's name for the CPU is not CMAKE_SYSTEM_PROCESSOR, then
+# include this. It takes the versioned cross compilers
 # (gcc-12-<triplet>, g++-12-<triplet>), which install beside
 # gcc-12-multilib, and runs target programs with qemu-user on the
 # target's libraries from libc6-dev-<arch>-cross. GoogleTest has to be
@@ -15,5 +16,7 @@ set(CMAKE_CXX_COMPILER ${TOBRI_CROSS_TRIPLET}-g++-12)
 
 # The target's loader and libraries live below /usr/<triplet>.
 set(tobri_qemu_prefix /usr/${TOBRI_CROSS_TRIPLET})
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    qemu-${CMAKE_SYSTEM_PROCESSOR} -L ${tobri_qemu_prefix})
+if(NOT TOBRI_CROSS_QEMU)
+    set(TOBRI_CROSS_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TOBRI_CROSS_QEMU} -L ${tobri_qemu_prefix})

@@ -6,14 +6,14 @@
  *   tobri_dl_binding NAME OFFSET [NAME OFFSET]...
  *
  * Each OFFSET (hexadecimal) is where, from the library's load address,
- * the loader stores the address that NAME is bound to (a GOT slot, from
- * the library's relocations). After a call through each function has
- * bound it, prints one line per pair: the name, the file of the object
- * that defines the bound function, and every symbol version of the C
- * library whose definition of NAME lies at that address, or "interceptor"
- * for a sanitizer's interceptor of NAME. Last comes
- * "mode 0: opened" or "mode 0: refused": module_open with neither
- * RTLD_LAZY nor RTLD_NOW. */
+ * the loader stores the address that NAME is bound to (a GOT or PLT slot,
+ * from the library's relocations or, on MIPS, its global GOT entries).
+ * After a call through each function has bound it, prints one line per
+ * pair: the name, the file of the object that defines the bound function,
+ * and every symbol version of the C library whose definition of NAME lies
+ * at that address, or "interceptor" for a sanitizer's interceptor of NAME.
+ * Last comes "mode 0: opened" or "mode 0: refused": module_open with
+ * neither RTLD_LAZY nor RTLD_NOW. */
 #define _GNU_SOURCE
 #include "tobri.h"
 
@@ -28,6 +28,22 @@ static const char *const versions[] = {
     "GLIBC_2.3",  "GLIBC_2.4",  "GLIBC_2.17", "GLIBC_2.18",
     "GLIBC_2.27", "GLIBC_2.29", "GLIBC_2.34", "GLIBC_2.36",
 };
+
+/* Where a function's code starts. On 64-bit POWER with the ELFv1 ABI a
+ * function's address is that of its descriptor, whose first word is the
+ * entry point; the loader copies the descriptor into the PLT slot, so the
+ * slot starts with the entry point. */
+static void *entry_point(void *function)
+{
+#if defined(__powerpc64__) && (!defined(_CALL_ELF) || _CALL_ELF == 1)
+    void *entry = NULL;
+    if (function)
+        memcpy(&entry, function, sizeof entry);
+    return entry;
+#else
+    return function;
+#endif
+}
 
 static const char *file_name(const char *path)
 {
@@ -65,10 +81,10 @@ int main(int argc, char **argv)
          * interceptor, which the process then provides. */
         char interceptor[64];
         snprintf(interceptor, sizeof interceptor, "__interceptor_%s", name);
-        if (dlsym(RTLD_DEFAULT, interceptor) == bound)
+        if (entry_point(dlsym(RTLD_DEFAULT, interceptor)) == bound)
             printf(" interceptor");
         for (size_t v = 0; v < sizeof versions / sizeof versions[0]; ++v)
-            if (dlvsym(RTLD_DEFAULT, name, versions[v]) == bound)
+            if (entry_point(dlvsym(RTLD_DEFAULT, name, versions[v])) == bound)
                 printf(" %s", versions[v]);
         printf("\n");
     }

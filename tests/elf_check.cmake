@@ -130,6 +130,49 @@ if(all_syms MATCHES "_GLOBAL__sub_I_|_GLOBAL__sub_D_")
     fail("static constructors or destructors present")
 endif()
 
+# 6. Once loaded and bound, the relocated data is read-only (a GNU_RELRO
+#    segment), and the library asks for a stack that is not executable
+#    (GNU_STACK, RW): without the header a loader may take the stack as
+#    executable. MIPS keeps its GOT writable, which its loader fills, and
+#    its dynamic section read-only: a library whose writable segment holds
+#    nothing else than the GOT and its own variables has nothing for a
+#    GNU_RELRO segment to cover, and the linker makes none.
+run(segments ${READELF} -l -W ${LIB})
+if(NOT segments MATCHES "\n +GNU_RELRO ")
+    # The sections of the segments, in the order of the program headers.
+    string(REGEX MATCHALL "\n  [A-Z_]+ +0x[^\n]*" headers "${segments}")
+    string(REGEX MATCH "Segment Sections\\.\\.\\.\n(.*)" mapping "${segments}")
+    string(REGEX MATCHALL "[^\n]+" mapping "${CMAKE_MATCH_1}")
+    set(writable "")
+    set(index 0)
+    foreach(header IN LISTS headers)
+        if(header MATCHES "^\n  LOAD [^\n]* RW ")
+            list(GET mapping ${index} sections)
+            string(REGEX REPLACE "^ *[0-9]+ +" "" sections "${sections}")
+            string(REGEX MATCHALL "[^ ]+" sections "${sections}")
+            list(APPEND writable ${sections})
+        endif()
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set(stays_writable .data .bss)
+    run(header ${READELF} -h ${LIB})
+    if(header MATCHES "Machine: +MIPS")
+        list(APPEND stays_writable .got)
+    endif()
+    list(REMOVE_ITEM writable ${stays_writable})
+    if(writable)
+        list(JOIN writable ", " writable)
+        fail("no GNU_RELRO segment: ${writable} stay writable")
+    endif()
+endif()
+if(NOT segments MATCHES "\n +GNU_STACK ")
+    fail("no GNU_STACK header: the stack's permissions are left to the loader")
+elseif(NOT segments MATCHES "\n +GNU_STACK +[^\n]* RW +(0x)?[0-9a-f]+\n")
+    string(REGEX MATCH "\n +GNU_STACK [^\n]*" stack "${segments}")
+    string(STRIP "${stack}" stack)
+    fail("the stack is not marked read-write only: '${stack}'")
+endif()
+
 if(failures)
     message(FATAL_ERROR "ELF checks failed for ${LIB}:\n${failures}")
 endif()

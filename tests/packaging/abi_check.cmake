@@ -15,6 +15,11 @@
 # ABI into WORK_DIR as MODE=update would and fails unless that is the
 # baseline byte for byte: recording on an unchanged tree changes nothing.
 #
+# libabigail's record does not tell the byte order (ppc64's and ppc64el's
+# are the same), so the baseline also names, in a comment below its first
+# line, the machine, class and byte order of the library it was recorded
+# from; the check and MODE=current fail when that is not LIB's.
+#
 # Every architecture in required_arches must have its baseline; for any
 # other, the check runs when abi/ holds one and is skipped, saying how to
 # record one, when it does not. A build without debug information skips,
@@ -32,13 +37,14 @@ if(runtime_symbol)
     return()
 endif()
 
-set(required_arches x86_64 i386 aarch64 s390x)
+set(required_arches x86_64 i386 aarch64 s390x armhf riscv64 ppc64el mips64el ppc64)
 elf_arch(arch machine ${READELF} ${LIB})
 if(arch STREQUAL "")
     message("ABI check skipped: no baseline is kept for ${machine}")
     return()
 endif()
 set(baseline ${BASELINE_DIR}/${arch}/libtobri.so.1.abi)
+set(identity "<!-- ${arch}: ${machine} -->")
 
 # Without DWARF, libabigail sees symbols but no types, and every type would
 # look changed.
@@ -68,6 +74,13 @@ function(record file)
     string(REPLACE "='./" "='" abi "${abi}")
     string(REGEX REPLACE "(<parameter type-id='[^']*') name='[^']*'" "\\1"
         abi "${abi}")
+    # What the record describes, inside the corpus element, where abidiff
+    # takes a comment.
+    string(FIND "${abi}" "\n" end)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${abi}" 0 ${end} first)
+    string(SUBSTRING "${abi}" ${end} -1 rest)
+    set(abi "${first}  ${identity}\n${rest}")
     file(WRITE ${file} "${abi}")
     file(REMOVE ${file}.new)
 endfunction()
@@ -86,6 +99,14 @@ if(NOT EXISTS ${baseline})
     endif()
     message(FATAL_ERROR "the baseline ${baseline} is missing; restore it, "
         "or record it with the tobri_abi_baseline target")
+endif()
+
+file(READ ${baseline} recorded)
+string(REGEX MATCH "<!-- [^\n]* -->" described "${recorded}")
+if(NOT described STREQUAL identity)
+    message(FATAL_ERROR "${baseline} describes '${described}', but ${LIB} "
+        "is '${identity}': the baseline was recorded from another "
+        "library; record it with the tobri_abi_baseline target")
 endif()
 
 if(MODE STREQUAL "current")

@@ -217,9 +217,11 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
 
 elseif(MODE STREQUAL "deb")
     fresh_dir("${WORK_DIR}")
+    # The architecture that the build gives its packages; lintian checks
+    # that it is the library's.
     if(NOT DEB_ARCH)
-        run(DEB_ARCH dpkg --print-architecture)
-        string(STRIP "${DEB_ARCH}" DEB_ARCH)
+        message(FATAL_ERROR "the build gives its Debian packages no "
+            "architecture (CPACK_DEBIAN_PACKAGE_ARCHITECTURE)")
     endif()
     # The packages are built from a copy of the source tree as a release
     # tarball has it (git archive: files 0664, directories 0775), under
@@ -277,6 +279,19 @@ elseif(MODE STREQUAL "deb")
                 "(exit ${rc}) did not ask for a maintainer:\n${out}${err}")
         endif()
     endforeach()
+
+    # Without an architecture (a target whose triplet the build does not
+    # know) cpack makes no package, rather than one labelled with the
+    # build machine's architecture.
+    execute_process(COMMAND ${umask002} ${CPACK} -G DEB
+            --config "${build}/CPackConfig.cmake" -B "${WORK_DIR}/no-arch"
+            -D "${maintainer_arg}" -D CPACK_DEBIAN_PACKAGE_ARCHITECTURE=
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(GLOB no_arch_debs "${WORK_DIR}/no-arch/*.deb")
+    if(rc EQUAL 0 OR no_arch_debs OR NOT "${out}${err}" MATCHES "no Debian architecture")
+        message(FATAL_ERROR "cpack without a Debian architecture (exit ${rc}) "
+            "made '${no_arch_debs}':\n${out}${err}")
+    endif()
 
     # Two runs, the builder's SOURCE_DATE_EPOCH unset: the same bytes.
     foreach(out IN ITEMS out again)
@@ -493,7 +508,18 @@ elseif(MODE STREQUAL "deb")
             # not apply to C++): a clang build calls fprintf unfortified
             # whatever the flags, and the tag judges the compiler. GCC
             # builds, as Debian's are, are held to it.
-            set(suppressed --suppress-tags hardening-no-fortify-functions)
+            list(APPEND suppressed hardening-no-fortify-functions)
+        endif()
+        # On MIPS the library has no GNU_RELRO segment, having nothing
+        # that one could cover: the GOT stays writable there (elf.records,
+        # rule 6, checks what the writable segment holds).
+        run(file_header ${OBJDUMP} -f "${library}")
+        if(file_header MATCHES "architecture: mips")
+            list(APPEND suppressed hardening-no-relro)
+        endif()
+        if(suppressed)
+            list(JOIN suppressed "," suppressed)
+            set(suppressed --suppress-tags ${suppressed})
         endif()
         execute_process(COMMAND ${LINTIAN} --pedantic --display-info
             --fail-on error,warning,info,pedantic ${suppressed}

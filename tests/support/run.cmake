@@ -30,28 +30,44 @@ function(generator_args out)
 endfunction()
 
 # elf_arch(arch machine readelf file): the architecture of an ELF file as
-# this project names it (x86_64, i386, aarch64, s390x: the directories of
-# abi/), or "" for another; machine gets readelf's name of the machine and
-# the file's class, for messages.
+# this project names it (the directories of abi/: x86_64, i386, aarch64,
+# s390x, armhf, riscv64, ppc64el, mips64el, ppc64), or "" for another;
+# machine gets readelf's name of the machine, the file's class and byte
+# order (and ARM's float ABI). The byte order tells ppc64el from ppc64, and the
+# float ABI armhf from armel, which share their machine and class.
 function(elf_arch arch machine readelf file)
-    # readelf's machine and class, and the project's name for them.
+    # readelf's machine, class and byte order, and the project's name for
+    # them; "+hard-float" where the flags must name the hard-float ABI.
     set(arch_names
-        "Advanced Micro Devices X86-64|ELF64=x86_64"
-        "Intel 80386|ELF32=i386"
-        "AArch64|ELF64=aarch64"
-        "IBM S/390|ELF64=s390x")
+        "Advanced Micro Devices X86-64|ELF64|little endian=x86_64"
+        "Intel 80386|ELF32|little endian=i386"
+        "AArch64|ELF64|little endian=aarch64"
+        "IBM S/390|ELF64|big endian=s390x"
+        "ARM|ELF32|little endian+hard-float=armhf"
+        "RISC-V|ELF64|little endian=riscv64"
+        "PowerPC64|ELF64|little endian=ppc64el"
+        "MIPS R3000|ELF64|little endian=mips64el"
+        "PowerPC64|ELF64|big endian=ppc64")
     run(header ${readelf} -h ${file})
     string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
     set(name "${CMAKE_MATCH_1}")
     string(REGEX MATCH "Class: +(ELF[0-9]+)" ignored "${header}")
     set(class "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "Data: +[^\n]*, ([a-z]+ endian)" ignored "${header}")
+    set(order "${CMAKE_MATCH_1}")
+    set(key "${name}|${class}|${order}")
+    set(float_abi "")
+    if(header MATCHES "Flags: +[^\n]*hard-float ABI")
+        string(APPEND key "+hard-float")
+        set(float_abi ", hard-float")
+    endif()
     set(found "")
     foreach(entry IN LISTS arch_names)
         string(REGEX MATCH "^(.*)=(.*)$" ignored "${entry}")
-        if(CMAKE_MATCH_1 STREQUAL "${name}|${class}")
+        if(CMAKE_MATCH_1 STREQUAL key)
             set(found "${CMAKE_MATCH_2}")
         endif()
     endforeach()
     set(${arch} "${found}" PARENT_SCOPE)
-    set(${machine} "${name} (${class})" PARENT_SCOPE)
+    set(${machine} "${name} (${class}, ${order}${float_abi})" PARENT_SCOPE)
 endfunction()
