@@ -127,9 +127,9 @@ SearchCase behind_head(const SearchCase &c)
 std::vector<SearchCase> agreeing_cases()
 {
     std::vector<SearchCase> out;
-    const size_t agreements[] = {2,  3,  7,   8,   9,   15,  16,   17,  31,
-                                 32, 33, 63,  64,  65,  127, 255,  256, 257,
-                                 1023, 4095, 4096, 4097};
+    const size_t agreements[] = {2,   3,   7,    8,    9,    15,  16,  17,
+                                 31,  32,  33,   63,   64,   65,  127, 255,
+                                 256, 257, 1023, 4095, 4096, 4097};
     for (size_t agree : agreements) {
         const std::string run = std::string(agree, 'a');
         const size_t runs = agree <= 64 ? 200 : 12;
@@ -159,8 +159,10 @@ std::vector<SearchCase> partial_after_separation_cases()
         {"PartialAfterSeparation", "xabcabzabcab", "abc", {"x", "abz", "ab"}},
         {"PartialAfterRun", "xabcabcabcabq", "abc", {"x", "abq"}},
         // No occurrence at all: every a agrees on up to 40 bytes.
-        {"SelfOverlappingMissesOnly", "x" + repeated("ab", 41),
-         repeated("ab", 20) + "c", {"x" + repeated("ab", 41)}},
+        {"SelfOverlappingMissesOnly",
+         "x" + repeated("ab", 41),
+         repeated("ab", 20) + "c",
+         {"x" + repeated("ab", 41)}},
     };
     const std::string delim = std::string(40, 'a') + "b";
     const std::string partial = std::string(39, 'a');
@@ -169,8 +171,7 @@ std::vector<SearchCase> partial_after_separation_cases()
                    delim,
                    {"x", partial}});
     out.push_back({"PartialsBetweenRuns",
-                   repeated("x" + delim + delim + partial + "y", 700),
-                   delim,
+                   repeated("x" + delim + delim + partial + "y", 700), delim,
                    [&] {
                        std::vector<std::string> p =
                            pieces(partial + "yx", 699, partial + "y");
@@ -197,9 +198,9 @@ std::vector<SearchCase> hand_over_cases()
         for (size_t units : {size_t(300), size_t(3000)}) {
             std::vector<std::string> p = pieces(rest, units, rest);
             p.front() = "";
-            out.push_back({"HandOverBehind_" + delim + "_x" +
-                               std::to_string(units),
-                           repeated(delim + rest, units), delim, p});
+            out.push_back(
+                {"HandOverBehind_" + delim + "_x" + std::to_string(units),
+                 repeated(delim + rest, units), delim, p});
         }
     }
     return out;

@@ -163,7 +163,8 @@ const Path paths[] = {
      [] {
          char *s = strconcat("one", "two  \t");
          s = s ? strjoin(s, s) : nullptr;
-         bool ok = s && std::strcmp(strchomp(strchop(s)), "onetwo  \t onetwo") == 0;
+         bool ok =
+             s && std::strcmp(strchomp(strchop(s)), "onetwo  \t onetwo") == 0;
          mfree(s);
          return ok && !strconcat(nullptr, "x") && !strjoin(nullptr, "x");
      }},
@@ -209,7 +210,8 @@ const Path paths[] = {
                    dlist_find(l, &items[2]) == dlist_last_node(l) &&
                    dlist_find_custom(l, &two, compare_ints) == dlist_next(l);
          l = dlist_delete_node(l, dlist_next(l));
-         l = dlist_delete_node(l, static_cast<dlist *>(std::malloc(sizeof(dlist))));
+         l = dlist_delete_node(
+             l, static_cast<dlist *>(std::malloc(sizeof(dlist))));
          while (l)
              l = dlist_delete_node(l, l);
          return ok;
@@ -269,8 +271,7 @@ TEST_P(SmallStack, RunsOnMinimumStack)
     pthread_attr_destroy(&attr);
     ASSERT_TRUE(ran);
     EXPECT_TRUE(job.ok) << "stderr: " << output;
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'),
-              GetParam().lines)
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), GetParam().lines)
         << output;
 }
 

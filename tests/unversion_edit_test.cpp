@@ -112,15 +112,12 @@ const uint64_t huge = uint64_t(1) << 40;
 const Corrupt corrupt_cases[] = {
     {"empty", [](Elf &e) { e.bytes.clear(); }, "not an ELF file"},
     {"text", [](Elf &e) { e.bytes.assign(100, 'x'); }, "not an ELF file"},
-    {"unknown class",
-     [](Elf &e) { e.bytes[EI_CLASS] = 7; },
+    {"unknown class", [](Elf &e) { e.bytes[EI_CLASS] = 7; },
      "unknown ELF class or byte order"},
-    {"truncated in the header",
-     [](Elf &e) { e.bytes.resize(EI_NIDENT + 4); },
+    {"truncated in the header", [](Elf &e) { e.bytes.resize(EI_NIDENT + 4); },
      "truncated ELF header"},
     {"truncated in the section table",
-     [](Elf &e) { e.bytes.resize(e.header().e_shoff + 10); },
-     "section table"},
+     [](Elf &e) { e.bytes.resize(e.header().e_shoff + 10); }, "section table"},
     {"section header size",
      [](Elf &e) {
          ElfW(Ehdr) h = e.header();
@@ -197,10 +194,22 @@ const Corrupt corrupt_cases[] = {
                   [&](ElfW(Shdr) & s) { s.sh_offset = text.sh_offset; });
      },
      ".gnu.version (section"},
+    {".gnu.version on the ELF header",
+     [](Elf &e) {
+         e.change(SHT_GNU_versym, [](ElfW(Shdr) & s) { s.sh_offset = 2; });
+     },
+     "overlaps the ELF header"},
+    {".gnu.version_r on the section headers",
+     [](Elf &e) {
+         e.change(SHT_GNU_verneed,
+                  [&](ElfW(Shdr) & s) { s.sh_offset = e.header().e_shoff; });
+     },
+     "overlaps the section headers"},
     {".gnu.version past the end",
      [](Elf &e) {
          e.change(SHT_GNU_versym, [&](ElfW(Shdr) & s) {
-             s.sh_offset = static_cast<decltype(s.sh_offset)>(e.bytes.size() - 2);
+             s.sh_offset =
+                 static_cast<decltype(s.sh_offset)>(e.bytes.size() - 2);
          });
      },
      "lies outside the file"},

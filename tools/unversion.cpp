@@ -42,6 +42,7 @@ struct Field {
 // records of .gnu.version_r have the same layout in both classes.
 struct Layout {
     size_t ehdr_size;
+    Field e_phoff, e_phentsize, e_phnum;
     Field e_shoff, e_shentsize, e_shnum;
     size_t shdr_size;
     Field sh_type, sh_link, sh_offset, sh_size;
@@ -53,6 +54,9 @@ template <typename Ehdr, typename Shdr, typename Sym>
 Layout layout_of()
 {
     return Layout{sizeof(Ehdr),
+                  TOBRI_FIELD(Ehdr, e_phoff),
+                  TOBRI_FIELD(Ehdr, e_phentsize),
+                  TOBRI_FIELD(Ehdr, e_phnum),
                   TOBRI_FIELD(Ehdr, e_shoff),
                   TOBRI_FIELD(Ehdr, e_shentsize),
                   TOBRI_FIELD(Ehdr, e_shnum),
@@ -163,6 +167,21 @@ struct Section {
     uint64_t type, link, offset, size;
 };
 
+// Bytes of the file that are no section's: the ELF header and the tables
+// of program and section headers.
+struct Span {
+    const char *what;
+    uint64_t offset, size;
+};
+
+// Whether [a, a + a_size) and [b, b + b_size) share a byte; a lies in the
+// image, b may be anything.
+bool overlap(uint64_t a, uint64_t a_size, uint64_t b, uint64_t b_size)
+{
+    return a_size != 0 && b_size != 0 && b < a + a_size &&
+           (b >= a || a - b < b_size);
+}
+
 std::string number(uint64_t n)
 {
     return std::to_string(static_cast<unsigned long long>(n));
@@ -173,13 +192,13 @@ class Checks
 {
   public:
     Checks(const Image &image, const std::vector<Section> &sections,
-           std::string &error)
-        : image_(image), sections_(sections), error_(error)
+           const std::vector<Span> &others, std::string &error)
+        : image_(image), sections_(sections), others_(others), error_(error)
     {
     }
 
     // Section `index`, named `what`, holds bytes of the image and overlaps
-    // no other section that does.
+    // no other section that does, nor the headers.
     bool section(size_t index, const char *what)
     {
         const Section &s = sections_[index];
@@ -193,15 +212,15 @@ class Checks
                         number(image_.size()) + " bytes");
         for (size_t i = 0; i < sections_.size(); ++i) {
             const Section &o = sections_[i];
-            if (i == index || o.type == SHT_NOBITS || o.size == 0 ||
-                s.size == 0)
-                continue;
-            bool overlaps = o.offset < s.offset + s.size &&
-                            (o.offset >= s.offset || s.offset - o.offset < o.size);
-            if (overlaps)
+            if (i != index && o.type != SHT_NOBITS &&
+                overlap(s.offset, s.size, o.offset, o.size))
                 return fail(where + " overlaps section " + number(i) +
                             " (offset " + number(o.offset) + ", size " +
                             number(o.size) + ")");
+        }
+        for (const Span &o : others_) {
+            if (overlap(s.offset, s.size, o.offset, o.size))
+                return fail(where + " overlaps the " + o.what);
         }
         return true;
     }
@@ -215,6 +234,7 @@ class Checks
   private:
     const Image &image_;
     const std::vector<Section> &sections_;
+    const std::vector<Span> &others_;
     std::string &error_;
 };
 
@@ -285,21 +305,27 @@ bool edit_image(Image &image, const Layout &l,
                 const std::set<std::string> &names, std::string &error)
 {
     std::vector<Section> sections;
-    Checks checks(image, sections, error);
+    std::vector<Span> others;
+    Checks checks(image, sections, others, error);
     if (!image.holds(0, l.ehdr_size))
         return checks.fail("truncated ELF header");
     if (image.get(0, l.e_shentsize) != l.shdr_size)
         return checks.fail("bad ELF header: section header size " +
-                           number(image.get(0, l.e_shentsize)) +
-                           ", expected " + number(l.shdr_size));
+                           number(image.get(0, l.e_shentsize)) + ", expected " +
+                           number(l.shdr_size));
     const uint64_t shoff = image.get(0, l.e_shoff);
     const uint64_t shnum = image.get(0, l.e_shnum);
     if (shnum == 0)
         return checks.fail("no section table");
     if (!image.holds(shoff, shnum * l.shdr_size))
         return checks.fail("section table (offset " + number(shoff) + ", " +
-                           number(shnum) + " entries) lies outside the file of " +
+                           number(shnum) +
+                           " entries) lies outside the file of " +
                            number(image.size()) + " bytes");
+    others.push_back({"ELF header", 0, l.ehdr_size});
+    others.push_back({"section headers", shoff, shnum * l.shdr_size});
+    others.push_back({"program headers", image.get(0, l.e_phoff),
+                      image.get(0, l.e_phnum) * image.get(0, l.e_phentsize)});
     for (uint64_t i = 0; i < shnum; ++i) {
         uint64_t sh = shoff + i * l.shdr_size;
         sections.push_back({image.get(sh, l.sh_type), image.get(sh, l.sh_link),
@@ -378,10 +404,9 @@ bool edit_image(Image &image, const Layout &l,
 
     // Keep every requirement that some other symbol still uses.
     for (uint64_t i = 0; versym && i < nsyms; ++i)
-        dropped.erase(
-            image.get(sections[versym].offset + i * version_of.size,
-                      version_of) &
-            0x7fff);
+        dropped.erase(image.get(sections[versym].offset + i * version_of.size,
+                                version_of) &
+                      0x7fff);
     if (!dropped.empty() && verneed &&
         !drop_requirements(image, sections[verneed], dropped, error))
         return false;
