@@ -3,14 +3,16 @@
 #
 #   cmake -DTOOL=tobri_unversion -DLIB=libtobri.so.1.0.0
 #         -DDL_USER=libtobri_dl_user.so -DWORK_DIR=dir
-#         -DSYMBOLS=dlopen;dlsym;dlclose -P unversion_check.cmake
+#         -DSYMBOLS=dlopen;dlsym;dlclose [-DLIBC_VERSIONS=OFF]
+#         -P unversion_check.cmake
 #
 # On the library it has already edited, a second run has nothing to change
 # and leaves the file untouched, its time stamp included (so nothing that
 # depends on it rebuilds); a symbol that the file does not refer to fails
 # the run and changes nothing either. On a library that it has not edited
 # (DL_USER), the edit keeps the file's mode and leaves no other file
-# behind. Every failure names its cause and leaves the file as it was:
+# behind; where the C library has no symbol versions (LIBC_VERSIONS=OFF,
+# musl), there is nothing to edit and the file stays as it is. Every failure names its cause and leaves the file as it was:
 # a path that cannot be opened or read, a file that is no ELF file, and a
 # write that fails (under a file size limit). tests/unversion_edit_test.cpp
 # has the corrupt ELF files.
@@ -76,6 +78,13 @@ file(SHA256 ${fresh} unedited)
 run(ignored ${TOOL} ${fresh} ${SYMBOLS})
 file(SHA256 ${fresh} edited)
 run(mode stat -c %a ${fresh})
+if(DEFINED LIBC_VERSIONS AND NOT LIBC_VERSIONS)
+    if(NOT edited STREQUAL unedited)
+        message(FATAL_ERROR "the tool changed ${fresh}, which has no versions")
+    endif()
+    expect_only_files(libtobri.so libdl_user.so text.so)
+    return()
+endif()
 if(edited STREQUAL unedited OR NOT mode STREQUAL "640\n")
     message(FATAL_ERROR "the edit of ${fresh} changed nothing or its mode (${mode})")
 endif()
