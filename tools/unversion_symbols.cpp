@@ -51,10 +51,16 @@ bool read_file(const char *path, std::vector<unsigned char> &out,
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (errno == 0 || S_ISDIR(st.st_mode))
-            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        error = failed("cannot read", path);
+    if (fstat(fd, &st) != 0) {
+        error = failed("cannot stat", path);
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        error = S_ISDIR(st.st_mode)
+                    ? failed("cannot read", path)
+                    : std::string(path) + " is not a regular file";
         close(fd);
         return false;
     }
