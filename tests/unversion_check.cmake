@@ -66,6 +66,8 @@ expect_failure("a missing file" "cannot open ${WORK_DIR}/missing.so: No such fil
     ${TOOL} ${WORK_DIR}/missing.so ${SYMBOLS})
 expect_failure("a directory" "cannot read ${WORK_DIR}: Is a directory"
     ${TOOL} ${WORK_DIR} ${SYMBOLS})
+expect_failure("a device" "/dev/null is not a regular file"
+    ${TOOL} /dev/null ${SYMBOLS})
 file(WRITE ${WORK_DIR}/text.so "This is a text file.\n")
 expect_failure("a text file" "text.so: not an ELF file"
     ${TOOL} ${WORK_DIR}/text.so ${SYMBOLS})
