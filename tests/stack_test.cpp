@@ -85,7 +85,9 @@ struct Inputs {
     std::string many_pieces = repeated("word,", 5000);
     std::string false_candidates = repeated(repeated("a", 40) + "b", 600);
     std::string long_delim = repeated("a", 99999) + "b";
-    std::string near_misses = repeated("a", 200000) + "b" + repeated("a", 1000);
+    // Two false candidates of 99,999 bytes hand over to strstr, which
+    // finds the occurrence ten bytes on.
+    std::string near_misses = repeated("a", 100009) + "b" + repeated("a", 1000);
     std::string long_line = "  " + repeated("arg  ", 3000);
     std::string long_name = "/" + std::string(10000, 'n');
 };

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <set>
 #include <string>
@@ -99,7 +100,7 @@ struct Elf {
 struct Corrupt {
     const char *label;
     std::function<void(Elf &)> corrupt;
-    const char *error; // what the reason must contain
+    std::string error; // what the reason must contain
 };
 
 void PrintTo(const Corrupt &c, std::ostream *os)
@@ -107,7 +108,14 @@ void PrintTo(const Corrupt &c, std::ostream *os)
     *os << c.label;
 }
 
-const uint64_t huge = uint64_t(1) << 40;
+// Sizes and offsets far beyond any file, in the fields' own width; the
+// refusal names them, whichever section's check meets them first.
+using Size = decltype(ElfW(Shdr)::sh_size);
+using Offset = decltype(ElfW(Shdr)::sh_offset);
+const Size huge = std::numeric_limits<Size>::max() / 2;
+const Size huge_symbols = sizeof(ElfW(Sym)) * (huge / sizeof(ElfW(Sym)));
+const Offset huge_offset = std::numeric_limits<Offset>::max() / 2;
+const std::string huge_size_text = "size " + std::to_string(huge);
 
 const Corrupt corrupt_cases[] = {
     {"empty", [](Elf &e) { e.bytes.clear(); }, "not an ELF file"},
@@ -141,19 +149,15 @@ const Corrupt corrupt_cases[] = {
      "lies outside the file"},
     {"huge .dynsym size",
      [](Elf &e) {
-         e.change(SHT_DYNSYM, [](ElfW(Shdr) & s) {
-             s.sh_size = static_cast<decltype(s.sh_size)>(
-                 sizeof(ElfW(Sym)) * (huge / sizeof(ElfW(Sym))));
-         });
+         e.change(SHT_DYNSYM, [](ElfW(Shdr) & s) { s.sh_size = huge_symbols; });
      },
-     ".dynsym (section"},
+     "size " + std::to_string(huge_symbols)},
     {"huge .dynsym offset",
      [](Elf &e) {
-         e.change(SHT_DYNSYM, [](ElfW(Shdr) & s) {
-             s.sh_offset = static_cast<decltype(s.sh_offset)>(huge);
-         });
+         e.change(SHT_DYNSYM,
+                  [](ElfW(Shdr) & s) { s.sh_offset = huge_offset; });
      },
-     "lies outside the file"},
+     "offset " + std::to_string(huge_offset)},
     {".dynsym size no multiple of a symbol",
      [](Elf &e) {
          e.change(SHT_DYNSYM, [](ElfW(Shdr) & s) { s.sh_size -= 1; });
@@ -176,10 +180,10 @@ const Corrupt corrupt_cases[] = {
      [](Elf &e) {
          size_t i = e.section(e.find(SHT_DYNSYM)).sh_link;
          ElfW(Shdr) s = e.section(i);
-         s.sh_size = static_cast<decltype(s.sh_size)>(huge);
+         s.sh_size = huge;
          e.set_section(i, s);
      },
-     ".dynstr (section"},
+     huge_size_text},
     {"symbol names outside .dynstr",
      [](Elf &e) {
          ElfW(Shdr) dynstr = e.section(e.section(e.find(SHT_DYNSYM)).sh_link);
@@ -225,11 +229,9 @@ const Corrupt corrupt_cases[] = {
      "does not belong to .dynsym"},
     {"huge .gnu.version_r",
      [](Elf &e) {
-         e.change(SHT_GNU_verneed, [](ElfW(Shdr) & s) {
-             s.sh_size = static_cast<decltype(s.sh_size)>(huge);
-         });
+         e.change(SHT_GNU_verneed, [](ElfW(Shdr) & s) { s.sh_size = huge; });
      },
-     ".gnu.version_r (section"},
+     huge_size_text},
     {".gnu.version_r record outside it",
      [](Elf &e) {
          ElfW(Shdr) s = e.section(e.find(SHT_GNU_verneed));
