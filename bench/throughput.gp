@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # strsplit throughput against piece size, one panel per delimiter kind.
 #   gnuplot -e "data='throughput.dat'; out='plot.png'" bench/throughput.gp

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The post-link tool's edit (tools/unversion.cpp) on any image: it must
 // never read or write outside the image, nor loop without end, and must

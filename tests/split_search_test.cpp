@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strsplit's search on the inputs that take it down its rarer paths:
 // false candidates (bytes that begin like the delimiter and then differ)

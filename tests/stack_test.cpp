@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Every exported function, on each of its paths, on a thread whose stack
 // is PTHREAD_STACK_MIN, the least that a host may give a thread; and the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The post-link tool's edit (tools/unversion.cpp) on corrupt images: each
 // is made from a library as the linker left it, with one field changed,

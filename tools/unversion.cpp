@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The edit of the post-link tool (unversion_symbols.cpp), on an image in
 // memory.

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // The edit of tools/unversion_symbols.cpp on a file's bytes in memory, so
 // that the tool, its tests and its fuzz target run the same code.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks the manual page tobri(3):
 #   - groff formats it without a single warning, with and without tbl;
@@ -10,7 +11,7 @@
 #   cmake -DPAGE=man/tobri.3 -DHEADER=include/tobri.h -DGROFF=groff
 #         -DMAN=man -DEXPORTS=a;b;c [-DC_COMPILER=cc "-DC_FLAGS=..."
 #         -DWORK_DIR=dir] -P man_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 set(failures "")
 macro(fail msg)
@@ -59,8 +60,9 @@ if(NOT decls)
     fail("no declarations found in ${HEADER}")
 endif()
 foreach(decl IN LISTS decls types)
-    string(REGEX REPLACE "^TOBRI_EXTERN (TOBRI_WARN_UNUSED_RESULT )?" ""
-        decl "${decl}")
+    # The header's attribute macros (TOBRI_WARN_UNUSED_RESULT, ...) are
+    # not in the synopsis.
+    string(REGEX REPLACE "^TOBRI_EXTERN ([A-Z_]+ )*" "" decl "${decl}")
     string(REGEX REPLACE "[ \t\n]+" " " decl "${decl}")
     string(REGEX REPLACE "\\* " "*" decl "${decl}")
     string(FIND "${synopsis}" " ${decl} " at)

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks that every place that states the version states the same one:
 # the header's TOBRI_VERSION_* macros (as the compiler sees them), the
@@ -8,7 +9,7 @@
 #         -DVERSION=<project version> -DPREFIX=<installed prefix>
 #         -DLIBDIR=lib -DPKG_CONFIG=pkg-config -DPAGE=man/tobri.3
 #         -P version_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Indexes the manual with mandb and looks every name up with whatis, in
 # two scratch manual trees: a copy of the installed one (the page and its
@@ -7,7 +8,7 @@
 #   cmake -DPREFIX=<installed prefix> -DMANDIR=share/man -DPAGE=man/tobri.3
 #         -DWORK_DIR=dir -DMANDB=mandb -DWHATIS=whatis -DNAMES=a,b,c
 #         -P whatis_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
