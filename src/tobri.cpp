@@ -187,6 +187,24 @@ char *copy_of(const char *from, const char *to)
     return copy;
 }
 
+// The second attempt of module_open: name inside the plugin directory.
+// The path must fit PATH_MAX with its terminator; a longer one is never
+// tried. Out of line, so that the path's 4 KiB of stack are taken only
+// here, not also while module_open writes its progress lines, which take
+// the most stack of any call of the library (the C library's formatted
+// output to unbuffered stderr).
+__attribute__((noinline)) void *open_in_plugin_dir(const char *name, int flags)
+{
+    char path[PATH_MAX];
+    size_t dir_len = sizeof plugin_dir - 1;
+    size_t name_len = strlen(name);
+    if (name_len >= sizeof path - dir_len)
+        return nullptr;
+    memcpy(path, plugin_dir, dir_len);
+    memcpy(path + dir_len, name, name_len + 1);
+    return dlopen(path, flags);
+}
+
 // Occurrences that the counting pass remembers for the filling pass, so
 // that short inputs (command lines) are searched only once: 4 KiB of stack
 // on x86-64.
@@ -229,18 +247,7 @@ extern "C" TOBRI_EXTERN void *module_open(const char *name, int flags)
     // No path can be made from no name.
     if (!name)
         return nullptr;
-
-    // The fallback path must fit PATH_MAX with its terminator; a longer one
-    // is never tried.
-    char path[PATH_MAX];
-    size_t dir_len = sizeof plugin_dir - 1;
-    size_t name_len = strlen(name);
-    if (name_len >= sizeof path - dir_len)
-        return nullptr;
-    memcpy(path, plugin_dir, dir_len);
-    memcpy(path + dir_len, name, name_len + 1);
-
-    return dlopen(path, flags);
+    return open_in_plugin_dir(name, flags);
 }
 
 extern "C" TOBRI_EXTERN void *module_symbol(void *handle, const char *symbol)

@@ -87,6 +87,18 @@ bool should_fail()
     return ++requests_ == fail_at_;
 }
 
+// Fills a block that the caller has just obtained, where nothing of the
+// caller's is yet, with poison_byte: a field that the library leaves
+// unwritten then reads as poison, not as the zero that a fresh block of
+// the C library's often happens to hold. valgrind, which tracks such
+// bytes itself, would take the fill for a write.
+void poison_fresh(void *block, size_t from, size_t to)
+{
+    if (block && from < to && available())
+        std::memset(static_cast<unsigned char *>(block) + from, poison_byte,
+                    to - from);
+}
+
 // realloc as move_reallocs() makes it: always to a new block, both
 // blocks poisoned where they hold nothing of the caller's.
 void *moved(void *old, size_t size)
@@ -180,6 +192,7 @@ PROBE_ENTRY void *malloc(size_t size)
         return nullptr;
     }
     void *out = PROBE_REAL(malloc)(size);
+    probe::poison_fresh(out, 0, size);
     probe::record(Call{Op::Malloc, nullptr, size, out, false});
     return out;
 }
@@ -210,8 +223,16 @@ PROBE_ENTRY void *realloc(void *ptr, size_t size)
         errno = ENOMEM;
         return nullptr;
     }
-    void *out = probe::moving_ && size > 0 ? probe::moved(ptr, size)
-                                           : PROBE_REAL(realloc)(ptr, size);
+    void *out = nullptr;
+    if (probe::moving_ && size > 0) {
+        out = probe::moved(ptr, size);
+    } else {
+        // Bytes beyond the old block's usable size are new to the caller,
+        // whether the block grew in place or moved.
+        size_t kept = ptr ? malloc_usable_size(ptr) : 0;
+        out = PROBE_REAL(realloc)(ptr, size);
+        probe::poison_fresh(out, kept, size);
+    }
     probe::record(Call{Op::Realloc, ptr, size, out, false});
     return out;
 }

@@ -10,7 +10,10 @@
 // fail.
 //
 // Only the thread that armed a scope is recorded, and only while the scope
-// is armed: arm it around the single call under test, then look.
+// is armed: arm it around the single call under test, then look. While it
+// is armed, every block that malloc or realloc hands out holds poison_byte
+// wherever the caller has not written yet (calloc's stay zero), so that a
+// field that the code under test forgets to set is seen.
 #pragma once
 
 #include <cstddef>
@@ -71,7 +74,8 @@ class AllocScope
     bool armed_ = false;
 };
 
-// What move_reallocs() fills blocks with.
+// What an armed scope fills fresh bytes with, and move_reallocs() old
+// blocks.
 constexpr unsigned char poison_byte = 0xa5;
 
 // Runs `call` with the allocator observed where it can be, making the
