@@ -124,8 +124,7 @@ int main(int argc, char **argv)
         else if (strcmp(argv[i], "--cases") == 0)
             each = true;
         else {
-            fprintf(stderr,
-                    "usage: %s [--runs=N] [--family=NAME] [--cases]\n",
+            fprintf(stderr, "usage: %s [--runs=N] [--family=NAME] [--cases]\n",
                     argv[0]);
             return 2;
         }
@@ -160,7 +159,8 @@ int main(int argc, char **argv)
             std::map<std::string, double> best;
             for (int r = 0; r < runs; ++r) {
                 for (size_t k = 0; k < impls().size(); ++k) {
-                    const Impl &impl = impls()[(k + size_t(r)) % impls().size()];
+                    const Impl &impl =
+                        impls()[(k + size_t(r)) % impls().size()];
                     evict_caches();
                     double start = seconds();
                     char **v = impl.split(input.c_str(), c.delim.c_str());
@@ -186,7 +186,8 @@ int main(int argc, char **argv)
                        best["floor"] * 1e3, to_glib, to_floor);
         }
         for (const auto &at : time_at[sizes[1]])
-            growth_of[c.name][at.first] = at.second / time_at[sizes[0]][at.first];
+            growth_of[c.name][at.first] =
+                at.second / time_at[sizes[0]][at.first];
         growth[c.family].take(growth_of[c.name]["tobri"], c.name);
     }
 

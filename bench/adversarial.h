@@ -109,8 +109,8 @@ inline std::vector<Case> cases()
     auto add = [&all](const std::string &family, const std::string &name,
                       std::string delim,
                       std::function<std::string(size_t)> input) {
-        all.push_back({family, family + "/" + name, std::move(delim),
-                       std::move(input)});
+        all.push_back(
+            {family, family + "/" + name, std::move(delim), std::move(input)});
     };
 
     // The input is a period repeated; the delimiter is the period
@@ -118,8 +118,12 @@ inline std::vector<Case> cases()
     // candidate at every copy, agreeing for up to d - 1 bytes.
     for (const std::string &p : periods())
         for (size_t d : delim_lengths)
-            add("period", "p" + std::to_string(p.size()) + "-d" + std::to_string(d),
+            add("period",
+                "p" + std::to_string(p.size()) + "-d" + std::to_string(d),
                 fill(p, d - 1) + "z", repeating(p));
+    // And a delimiter of 100,000 bytes, which took a search by the first
+    // byte alone 1,000 times as long as strstr.
+    add("period", "p1-d100000", fill("a", 99999) + "b", repeating("a"));
 
     // The delimiter is the period repeated to d bytes with one byte changed
     // at its start, middle or end (to another byte of the period).
@@ -179,13 +183,15 @@ inline std::vector<Case> cases()
             for (int x : {1, 2, 4}) {
                 size_t spacing = edge * size_t(x) / 2;
                 std::string unit =
-                    candidate +
-                    fill(delim.substr(1), spacing > h + 1 ? spacing - h - 1 : 0);
+                    candidate + fill(delim.substr(1),
+                                     spacing > h + 1 ? spacing - h - 1 : 0);
                 // The gap is taken from the delimiter without its first
                 // byte, so it holds no candidate.
                 add("edge",
                     "d" + std::to_string(d) + "-h" + std::to_string(h) + "-x" +
-                        (x == 1 ? "0.5" : x == 2 ? "1" : "2"),
+                        (x == 1   ? "0.5"
+                         : x == 2 ? "1"
+                                  : "2"),
                     delim, repeating(unit));
             }
         }

@@ -136,8 +136,8 @@ charge_false_candidate(DelimSearch &search, const char *pos, size_t same)
 {
     search.spent += same + candidate_charge;
     size_t moved = size_t(pos + 1 - search.origin);
-    search.linear = search.spent > moved / candidate_share + search.len +
-                                       candidate_margin;
+    search.linear =
+        search.spent > moved / candidate_share + search.len + candidate_margin;
     return search.linear;
 }
 
