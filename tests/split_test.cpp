@@ -236,11 +236,13 @@ INSTANTIATE_TEST_SUITE_P(HugeDelimiter, Split,
 // A delimiter of 300 bytes, which the search compares in blocks after its
 // first bytes: inputs that end inside a block, near misses that differ in
 // each block or only in the last byte, and copies in a run and at the end.
+// Its first byte stands nowhere else, so that each near miss is one false
+// candidate and the search compares them all itself.
 std::vector<SplitCase> block_cases()
 {
     static const std::string delim = [] {
-        std::string d;
-        for (size_t i = 0; i < 300; ++i)
+        std::string d = "<";
+        for (size_t i = 1; i < 300; ++i)
             d.push_back(char('a' + (i * 7 + i / 26) % 26));
         return d;
     }();
