@@ -38,3 +38,19 @@ set(TOBRI_EXPORTED_SYMBOLS
 
 # References that must stay unversioned (see tools/unversion_symbols.cpp).
 set(TOBRI_UNVERSIONED_REFERENCES dlopen dlsym dlclose)
+
+# tobri_export_only_interface(target): the linker exports the names above
+# and nothing else. Hidden visibility already keeps the library's own
+# helpers in; the script also keeps out what a linker defines itself:
+# gold exports __bss_start, _edata and _end unless told otherwise. The
+# script is anonymous, so the names stay unversioned and the library
+# defines no version (gold still writes its base entry, which names the
+# file and no version).
+function(tobri_export_only_interface target)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+    list(JOIN TOBRI_EXPORTED_SYMBOLS ";\n        " names)
+    file(CONFIGURE OUTPUT ${script} CONTENT
+        "{\n    global:\n        ${names};\n    local:\n        *;\n};\n")
+    target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

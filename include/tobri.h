@@ -37,6 +37,8 @@
  *     for the byte taken as a signed char (0x80..0xFF are passed as -128..-1).
  *     0xFF is passed as -1, which is EOF: it is never whitespace, in any
  *     locale. In the POSIX locale: space, \t, \n, \v, \f and \r.
+ *     Built with musl: the byte as an unsigned char, and those six bytes
+ *     in every locale.
  *
  *  6. Threads. The library keeps no state, starts no threads and takes no
  *     locks. Calls on different data may run concurrently; calls that touch
@@ -113,7 +115,8 @@ TOBRI_EXTERN void mfree(void *ptr);
  * flags should hold RTLD_LAZY or RTLD_NOW. The library's dlopen carries no
  * symbol version, so the loader binds it to the C library's oldest one; on
  * i386 that is dlopen@GLIBC_2.0, which takes flags with neither of them as
- * RTLD_LAZY, while elsewhere (and for the host's own dlopen) they fail. */
+ * RTLD_LAZY, while elsewhere (and for the host's own dlopen) they fail.
+ * Built with musl, flags with neither open a module. */
 TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT void *module_open(const char *name,
                                                         int flags);
 

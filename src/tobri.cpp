@@ -27,20 +27,39 @@ const char *shown(const char *s)
     return s ? s : "(null)";
 }
 
+#if defined(__GLIBC__)
 // The calling thread's character classes, as isspace() reads them: glibc's
 // table, valid for indices -128..255. Looked up once per call, it spares a
 // function call per byte tested.
-const unsigned short *char_classes()
+using CharClasses = const unsigned short *;
+
+CharClasses char_classes()
 {
     return *__ctype_b_loc();
 }
 
 // The library's whitespace test: isspace() of the byte taken as a signed
 // char, in the calling thread's locale. glibc classifies -128..-1 as well.
-bool is_space(const unsigned short *classes, char c)
+bool is_space(CharClasses classes, char c)
 {
     return (classes[static_cast<signed char>(c)] & _ISspace) != 0;
 }
+#else
+// Other C libraries have no table to look up: the test is isspace() of the
+// byte as an unsigned char, the range that every C library accepts. musl's
+// classes are the same in every locale.
+using CharClasses = decltype(nullptr);
+
+CharClasses char_classes()
+{
+    return nullptr;
+}
+
+bool is_space(CharClasses, char c)
+{
+    return isspace(static_cast<unsigned char>(c)) != 0;
+}
+#endif
 
 // a + b + extra, or false when that does not fit size_t.
 bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
@@ -344,7 +363,7 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
     size_t len = strlen(s);
     if (len == 0)
         return s;
-    const unsigned short *classes = char_classes();
+    const CharClasses classes = char_classes();
     for (; len > 0 && is_space(classes, s[len - 1]); --len)
         s[len - 1] = '\0';
     return s;
@@ -426,7 +445,7 @@ extern "C" TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc)
     *argc = 0;
     if (!line)
         return nullptr;
-    const unsigned short *classes = char_classes();
+    const CharClasses classes = char_classes();
     while (is_space(classes, *line))
         ++line;
     char **argv = strsplit(line, " ");

@@ -2,7 +2,11 @@
 # Checks what the built library records for the platform's loader.
 #
 #   cmake -DLIB=libtobri.so.1.0.0 -DREADELF=readelf -DNM=nm
-#         -DEXPORTS=a;b;c -DUNVERSIONED=dlopen;dlsym;dlclose -P elf_check.cmake
+#         -DEXPORTS=a;b;c -DUNVERSIONED=dlopen;dlsym;dlclose
+#         [-DLIBC=libc.so.6] [-DLIBC_VERSIONS=ON] -P elf_check.cmake
+#
+# LIBC is the C library's SONAME; LIBC_VERSIONS=OFF says that it has no
+# symbol versions (musl), and the library then has no version records.
 #
 # Fails with a message naming every rule that does not hold. Skipped,
 # with the reason, for a library built with a sanitizer or for coverage.
@@ -23,6 +27,13 @@ if(runtime_symbol)
     return()
 endif()
 
+if(NOT DEFINED LIBC)
+    set(LIBC libc.so.6)
+endif()
+if(NOT DEFINED LIBC_VERSIONS)
+    set(LIBC_VERSIONS ON)
+endif()
+
 # 1. The C library is the only library needed; the SONAME is set.
 run(dynamic ${READELF} -d -W ${LIB})
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]*)\\]" needed_lines "${dynamic}")
@@ -31,8 +42,8 @@ foreach(line IN LISTS needed_lines)
     string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" lib "${line}")
     list(APPEND needed "${lib}")
 endforeach()
-if(NOT needed STREQUAL "libc.so.6")
-    fail("DT_NEEDED is '${needed}', expected exactly 'libc.so.6'")
+if(NOT needed STREQUAL LIBC)
+    fail("DT_NEEDED is '${needed}', expected exactly '${LIBC}'")
 endif()
 if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libtobri\\.so\\.1\\]")
     fail("SONAME is not libtobri.so.1")
@@ -63,8 +74,9 @@ if(NOT defined MATCHES "(^|\n)[0-9a-fA-F]+ D __version__(\n|$)")
     fail("__version__ is not in initialised writable data (nm type D)")
 endif()
 
-# 4. The dynamic-loading references carry no symbol version, and every
-#    version requirement that remains is used by some symbol.
+# 4. The dynamic-loading references carry no symbol version, the library
+#    defines none, and every version requirement that remains is used by
+#    some symbol.
 run(dynsyms ${READELF} --dyn-syms -W ${LIB})
 foreach(sym IN LISTS UNVERSIONED)
     if(NOT dynsyms MATCHES " UND ${sym}(\n|$)")
@@ -76,6 +88,18 @@ foreach(sym IN LISTS UNVERSIONED)
     endif()
 endforeach()
 run(versions ${READELF} -V -W ${LIB})
+# The library defines no version of its own: its names stay unversioned.
+# gold writes a base entry, which names the file and no version, for any
+# version script; every other entry is a version.
+string(REGEX MATCHALL "Rev: [0-9]+  Flags: [^\n]*" definitions "${versions}")
+foreach(entry IN LISTS definitions)
+    if(NOT entry MATCHES "Flags: BASE  Index: 1  Cnt: 1  Name: libtobri\\.so\\.1$")
+        fail("the library defines a symbol version: '${entry}'")
+    endif()
+endforeach()
+if(NOT LIBC_VERSIONS AND versions MATCHES "Version [a-z]+ section")
+    fail("symbol version records, with a C library that has none:\n${versions}")
+endif()
 string(REGEX MATCHALL "Name: [A-Za-z0-9_.]+  Flags" required "${versions}")
 foreach(entry IN LISTS required)
     string(REGEX REPLACE "Name: ([^ ]+).*" "\\1" version "${entry}")

@@ -49,21 +49,24 @@ if(NOT sections MATCHES "\\.debug_info")
 endif()
 
 # record(file): writes the ABI of LIB to file, as the baseline holds it.
+# The record holds no source locations and no parameter names, so it
+# changes when the ABI does and not when a line moves or a parameter is
+# renamed.
 function(record file)
     get_filename_component(dir "${file}" DIRECTORY)
     file(MAKE_DIRECTORY "${dir}")
     run(ignored ${ABIDW} --headers-dir ${HEADERS} --drop-private-types
         --drop-undefined-syms --no-corpus-path --no-comp-dir-path
-        --out-file ${file}.new ${LIB})
-    # Source paths relative to the project, so that the file does not
-    # depend on where the tree was checked out. The locations must stay:
-    # without them abidiff cannot tell the public types from the private
-    # ones and filters out every change to dlist.
-    # The library's own build maps the source tree to "." already
-    # (cmake/TobriReproducible.cmake).
+        --no-show-locs --out-file ${file}.new ${LIB})
+    # The translation units are still named: relative to the project, so
+    # that the file does not depend on where the tree was checked out (the
+    # library's own build maps the source tree to "." already,
+    # cmake/TobriReproducible.cmake).
     file(READ ${file}.new abi)
     string(REPLACE "='${SOURCE_DIR}/" "='" abi "${abi}")
     string(REPLACE "='./" "='" abi "${abi}")
+    string(REGEX REPLACE "(<parameter type-id='[^']*') name='[^']*'" "\\1"
+        abi "${abi}")
     file(WRITE ${file} "${abi}")
     file(REMOVE ${file}.new)
 endfunction()
@@ -87,6 +90,12 @@ endif()
 if(MODE STREQUAL "current")
     set(fresh ${WORK_DIR}/${arch}/libtobri.so.1.abi)
     record(${fresh})
+    # A record with locations would go stale whenever a line moves.
+    file(READ ${baseline} recorded)
+    if(recorded MATCHES "(filepath|line|column)='")
+        message(FATAL_ERROR "${baseline} records source locations; record it "
+            "again with the tobri_abi_baseline target")
+    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
         ${baseline} ${fresh} RESULT_VARIABLE differs)
     if(differs)
@@ -107,8 +116,11 @@ if(MODE STREQUAL "current")
 endif()
 
 execute_process(
-    COMMAND ${ABIDIFF} --headers-dir2 ${HEADERS} --drop-private-types
-        --no-show-locs ${baseline} ${LIB}
+    # No --headers-dir here: with a baseline that records no locations,
+    # abidiff would take every type for a private one and filter out every
+    # change to dlist. The baseline holds only the public types; the
+    # library's private ones are reachable from no exported signature.
+    COMMAND ${ABIDIFF} --no-show-locs ${baseline} ${LIB}
     RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE err)
 if(NOT rc MATCHES "^[0-9]+$")
     message(FATAL_ERROR "abidiff did not run: ${rc} ${err}")
