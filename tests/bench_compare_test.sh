@@ -31,6 +31,7 @@ stand_in cmake "$work/bin/cmake"
 stand_in git "$work/bin/git" 'tar -c -f - -T /dev/null'
 stand_in gnuplot "$work/bin/gnuplot"
 stand_in tobri_bench "$work/tree/build/bench/bench/tobri_bench"
+stand_in tobri_adversarial "$work/tree/build/bench/bench/tobri_adversarial"
 export PATH=$work/bin:$PATH
 
 failures=0
