@@ -172,10 +172,10 @@ first_byte_at(const char *pos, const char *end, char first)
     return at ? static_cast<const char *>(at) : end;
 }
 
-// The leftmost occurrence of the delimiter at or after pos, or the input's
-// terminator when there is none; end is that terminator, or nullptr while
-// it is unknown. Both passes of strsplit search with it, so both find the
-// same occurrences.
+// The leftmost occurrence of the delimiter, of len bytes, at or after pos,
+// or the input's terminator when there is none; end is that terminator, or
+// nullptr while it is unknown. Both passes of strsplit search with it, so both
+// find the same occurrences.
 //
 // Candidates are found by the delimiter's first byte, which is far quicker
 // than a general substring search over the short distances of most splits.
@@ -194,7 +194,8 @@ first_byte_at(const char *pos, const char *end, char first)
 // "edge" places false candidates at that bound), and neither way of
 // searching takes more than linear time over a pass.
 inline __attribute__((always_inline)) const char *
-next_occurrence(DelimSearch &search, const char *pos, const char *end)
+next_occurrence(DelimSearch &search, const char *pos, const char *end,
+                size_t len)
 {
     const char *delim = search.delim;
     if (!search.linear) {
@@ -202,8 +203,8 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end)
             pos = first_byte_at(pos, end, *delim);
             if (!*pos)
                 return pos;
-            size_t same = agreement(pos, delim, search.len);
-            if (same == search.len)
+            size_t same = agreement(pos, delim, len);
+            if (same == len)
                 return pos;
             if (charge_false_candidate(search, pos, same))
                 break;
@@ -211,7 +212,7 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end)
         ++pos;
     }
     if (end) {
-        const void *match = memmem(pos, size_t(end - pos), delim, search.len);
+        const void *match = memmem(pos, size_t(end - pos), delim, len);
         return match ? static_cast<const char *>(match) : end;
     }
     const char *match = strstr(pos, delim);
@@ -371,11 +372,18 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
 
 /* ---- String splitting and string vectors ------------------------------- */
 
-extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
+namespace
 {
-    if (!s || !delim || !*delim)
-        return nullptr;
-    size_t delim_len = strlen(delim);
+
+// strsplit once the arguments are checked and the delimiter measured. A
+// one-byte delimiter, the most common (and create_cmdline_args'), gets a
+// copy of its own in which every comparison beyond the first byte folds
+// away. Out of line, so that only one copy's stack is ever in use.
+template <bool one_byte>
+__attribute__((noinline)) char **split(const char *s, const char *delim,
+                                       size_t measured)
+{
+    const size_t delim_len = one_byte ? 1 : measured;
 
     // Counting pass: the number of separations, K, sizes the array
     // exactly at K + 1 pieces plus the closing NULL. It also finds the
@@ -385,7 +393,7 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
     const char *match;
-    while (*(match = next_occurrence(counting, pos, nullptr))) {
+    while (*(match = next_occurrence(counting, pos, nullptr, delim_len))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
@@ -411,9 +419,10 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     DelimSearch filling{delim, delim_len, s};
     pos = s;
     for (size_t i = 0;; ++i) {
-        match = i == separations     ? end
-                : i < remembered_max ? remembered[i]
-                                     : next_occurrence(filling, pos, end);
+        match = i == separations ? end
+                : i < remembered_max
+                    ? remembered[i]
+                    : next_occurrence(filling, pos, end, delim_len);
         vector[i] = copy_of(pos, match);
         if (!vector[i]) {
             strfreev(vector);
@@ -425,6 +434,17 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     }
     vector[separations + 1] = nullptr;
     return vector;
+}
+
+} // namespace
+
+extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
+{
+    if (!s || !delim || !*delim)
+        return nullptr;
+    size_t delim_len = strlen(delim);
+    return delim_len == 1 ? split<true>(s, delim, 1)
+                          : split<false>(s, delim, delim_len);
 }
 
 extern "C" TOBRI_EXTERN void strfreev(char **v)
