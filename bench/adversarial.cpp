@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strsplit on the adversarial families (adversarial.h), against g_strsplit
 // and against the floor on the C library's linear search (strstr to

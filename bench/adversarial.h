@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Families of inputs made to defeat a search for the delimiter by its first
 // byte: each family is a list of cases, each case a delimiter and an input

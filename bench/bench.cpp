@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // libtobri side by side with GLib and with a floor, the least work that
 // each contract allows, and optionally with another build of libtobri

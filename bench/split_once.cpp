@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // One split of a benchmark input, for callgrind to count or to time alone:
 //   tobri_split_once IMPL KIND PIECE [MIB]

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # strsplit throughput against piece size, one panel per delimiter kind.
 #   gnuplot -c bench/throughput.gp throughput.dat plot.png

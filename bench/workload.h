@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Inputs and reference implementations shared by the benchmarks and by the
 // single-call driver that callgrind counts.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # The library's whole exported interface, grouped by family. The ELF checks
 # compare the built library's defined dynamic symbols with this list.

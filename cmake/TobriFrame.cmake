@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # How libtobri is compiled and linked so that, with GCC or clang, any
 # flags and any target, it behaves as one loaded object:

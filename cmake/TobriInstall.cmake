@@ -1,8 +1,9 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Install rules: the shared library with its links, the header, the
-# pkg-config file, the CMake package that exports tobri::tobri, and the
-# manual page with one stub per function name, and the licence. The
-# post-link tool tobri_unversion is a build tool only and is not installed.
+# pkg-config file, the CMake package that exports tobri::tobri, the
+# manual pages, and the licence. The post-link tool tobri_unversion is a
+# build tool only and is not installed.
 include(CMakePackageConfigHelpers)
 
 set(TOBRI_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tobri)
@@ -35,18 +36,27 @@ install(FILES
     DESTINATION ${TOBRI_CMAKE_PACKAGE_DIR}
     COMPONENT Development)
 
-# pkg-config file. Its prefix is the one given at install time
-# (cmake --install --prefix), so it is written when installing.
-function(tobri_pc_dir out dir)
-    if(IS_ABSOLUTE "${dir}")
-        set(${out} "${dir}" PARENT_SCOPE)
-    else()
-        set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
-    endif()
-endfunction()
-tobri_pc_dir(tobri_pc_libdir "${CMAKE_INSTALL_LIBDIR}")
-tobri_pc_dir(tobri_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
-set(tobri_pc_prefix "@CMAKE_INSTALL_PREFIX@")
+# pkg-config file. Its paths are derived from where it lies (${pcfiledir},
+# which is <libdir>/pkgconfig), so that an installed or unpacked tree works
+# wherever it is, and pkg-config --define-prefix, which takes the prefix
+# two levels up, cannot misplace the multiarch libdir. An absolute
+# CMAKE_INSTALL_LIBDIR leaves the prefix no fixed place relative to the
+# file: then the prefix is the one given at install time (cmake --install
+# --prefix), so the file is written when installing.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(tobri_pc_prefix "@CMAKE_INSTALL_PREFIX@")
+else()
+    file(RELATIVE_PATH tobri_pc_up "/prefix/${TOBRI_PKGCONFIG_DIR}" "/prefix")
+    set(tobri_pc_prefix "\${pcfiledir}/${tobri_pc_up}")
+endif()
+set(tobri_pc_libdir "\${pcfiledir}/..")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(tobri_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+elseif(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(tobri_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+    set(tobri_pc_includedir "\${pcfiledir}/${tobri_pc_up}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
 configure_file(cmake/tobri.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in @ONLY)
 install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"
     \"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc\" @ONLY)"
@@ -54,14 +64,11 @@ install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc
     DESTINATION ${TOBRI_PKGCONFIG_DIR} COMPONENT Development)
 
-# Manual page tobri(3), and a stub per function that sources it.
-set(TOBRI_MAN_STUBS "")
-foreach(name IN LISTS TOBRI_EXPORTED_SYMBOLS)
-    if(NOT name STREQUAL "__version__")
-        set(stub ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.3)
-        file(CONFIGURE OUTPUT ${stub} CONTENT ".so man3/tobri.3\n")
-        list(APPEND TOBRI_MAN_STUBS ${stub})
-    endif()
+# The manual: the overview tobri(3) and a page of its own for every
+# exported name.
+set(TOBRI_MAN_PAGES "")
+foreach(name IN ITEMS tobri ${TOBRI_EXPORTED_SYMBOLS})
+    list(APPEND TOBRI_MAN_PAGES man/${name}.3)
 endforeach()
-install(FILES man/tobri.3 ${TOBRI_MAN_STUBS}
+install(FILES ${TOBRI_MAN_PAGES}
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT Development)

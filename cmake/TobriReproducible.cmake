@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Keeps the source and build directories out of what a target's compiler
 # and linker write (debug information, __FILE__, and through them the

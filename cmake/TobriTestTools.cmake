@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # The tools that parts of the test suite need. Without a tool, the tests
 # that need it are left out, the library and the other tests still build,

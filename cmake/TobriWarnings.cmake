@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Warning flags shared by the library, its tests and its examples.
 option(TOBRI_WERROR "Treat warnings as errors" OFF)

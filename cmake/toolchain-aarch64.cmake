@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # 64-bit Arm (arm64) on an x86-64 Debian host: Debian's cross compilers,
 # tests run under qemu-aarch64.

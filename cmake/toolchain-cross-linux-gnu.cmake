@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Shared part of the Debian cross toolchains (toolchain-aarch64.cmake,
 # toolchain-s390x.cmake): set TOBRI_CROSS_TRIPLET and CMAKE_SYSTEM_PROCESSOR,

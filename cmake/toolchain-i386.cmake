@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # 32-bit x86 on an x86-64 Debian host, with GCC's multilib support
 # (gcc-12-multilib, g++-12-multilib, which install beside the cross

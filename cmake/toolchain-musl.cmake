@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Builds libtobri for musl on x86-64, with Debian's musl-tools and
 # musl-dev:

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # IBM Z (s390x), big-endian, on an x86-64 Debian host: Debian's cross
 # compilers, tests run under qemu-s390x.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Runs HOST PLUGIN LINE and checks its exit status (EXPECT_RC), its whole
 # standard output against the file EXPECT_OUT, if given, and its standard

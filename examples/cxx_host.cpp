@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // tobri_cxx_host - the C++17 counterpart of tobri_host: runs a plugin's
 // entry point with an argument vector, and owns every block and handle of

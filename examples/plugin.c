@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /*
  * echo_args - an example plugin for tobri_host: prints the argument vector

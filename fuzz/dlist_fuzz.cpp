@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The list: a sequence of operations decoded from the data, played on the
 // library's list and on a std::vector that models it. After every step the

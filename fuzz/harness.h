@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Shared pieces of the fuzz targets: a check that stops the run, an
 // allocation log fed by the sanitizer's allocator hooks, and the plain

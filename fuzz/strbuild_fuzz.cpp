@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strconcat and strjoin: the result's bytes and the exact block sizes, with
 // the second string drawn apart or from inside the first.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strsplit and strfreev: the input and the delimiter both come from the
 // data, and either may be NULL or empty.

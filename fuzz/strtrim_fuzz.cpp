@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strchomp and strchop: in-place trimming, checked byte by byte over the
 // whole block, which holds exactly the string and its terminator.

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /*
  * tobri.h - support routines for plugin-extended C and C++ applications.
@@ -84,9 +85,43 @@ extern "C" {
 #define TOBRI_WARN_UNUSED_RESULT /* nothing */
 #endif
 
+/* Name the function that gives a result back, so that GCC 11 and later
+ * warn where it goes to another one (-Wmismatched-dealloc: free or mfree on
+ * a string vector, strfreev on a string) and -fanalyzer follows it to its
+ * release. A string may go to free as well as to mfree. Only the pairing is
+ * declared, not the plain malloc attribute, which would also claim that the
+ * result aliases nothing: a vector points to live strings, and strjoin may
+ * return its argument. Clang reports __has_attribute(malloc) but rejects
+ * this form, so the test is on the compiler's version. The pairing also
+ * makes GCC warn on mfree of a block from the host's own malloc, which is
+ * correct at run time: give such a block back with free. The library
+ * itself, which builds what it hands out from malloc, goes without. */
+#if defined(__GNUC__) && __GNUC__ >= 11 && !defined(__clang__) &&              \
+    !defined(__INTEL_COMPILER) && !defined(TOBRI_BUILDING)
+#define TOBRI_DEALLOC_MFREE                                                    \
+    __attribute__((__malloc__(mfree, 1), __malloc__(__builtin_free, 1)))
+#define TOBRI_DEALLOC_STRFREEV __attribute__((__malloc__(strfreev, 1)))
+#else
+#define TOBRI_DEALLOC_MFREE    /* nothing */
+#define TOBRI_DEALLOC_STRFREEV /* nothing */
+#endif
+
 /* The version string, "rexported". Readable at once after loading; no
  * function reads or changes it. */
+/* The name is the library's contract, reserved or not: clang's
+ * -Wreserved-identifier (in -Weverything) is silenced for it alone. */
+#if defined(__clang__) && defined(__has_warning)
+#if __has_warning("-Wreserved-identifier")
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreserved-identifier"
+#endif
+#endif
 TOBRI_EXTERN extern const char *__version__;
+#if defined(__clang__) && defined(__has_warning)
+#if __has_warning("-Wreserved-identifier")
+#pragma clang diagnostic pop
+#endif
+#endif
 
 /* ---- Release ----------------------------------------------------------- */
 
@@ -134,8 +169,8 @@ TOBRI_EXTERN int module_close(void *handle);
  * strlen(a) + strlen(b) + 1 bytes; release it with mfree. Neither argument
  * is written. Returns NULL when the block cannot be had, or when either
  * argument is NULL. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char *strconcat(const char *a,
-                                                      const char *b);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_MFREE char *
+strconcat(const char *a, const char *b);
 
 /* Grows the caller's heap string `first` to hold first, one space and
  * `second`, resizing its block with realloc to exactly the new length plus
@@ -145,8 +180,8 @@ TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char *strconcat(const char *a,
  * its terminator (not into spare bytes of the block behind it).
  * Returns NULL, with `first` unchanged and still the caller's, when either
  * argument is NULL or the block cannot be resized. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char *strjoin(char *first,
-                                                    const char *second);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_MFREE char *
+strjoin(char *first, const char *second);
 
 /* Removes the last byte of s in place, as chop does in text-processing
  * languages; it is the counterpart of strchomp. The empty string is left
@@ -160,6 +195,10 @@ TOBRI_EXTERN char *strchomp(char *s);
 
 /* ---- String splitting and string vectors ------------------------------- */
 
+/* Releases every string of v in order, then the array itself, with mfree.
+ * NULL is ignored. (Declared first: the vectors below name it.) */
+TOBRI_EXTERN void strfreev(char **v);
+
 /* Splits s at every occurrence of the whole string delim into a new
  * NULL-terminated vector of new strings. Back-to-back copies of delim
  * separate like one; a leading or trailing run yields one empty string at
@@ -167,12 +206,8 @@ TOBRI_EXTERN char *strchomp(char *s);
  * Release the vector with strfreev.
  * Returns NULL, with nothing left allocated, when an allocation fails, when
  * delim is empty, or when either argument is NULL. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char **strsplit(const char *s,
-                                                      const char *delim);
-
-/* Releases every string of v in order, then the array itself, with mfree.
- * NULL is ignored. */
-TOBRI_EXTERN void strfreev(char **v);
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_STRFREEV char **
+strsplit(const char *s, const char *delim);
 
 /* ---- Command-line argument vectors ------------------------------------- */
 
@@ -183,7 +218,7 @@ TOBRI_EXTERN void strfreev(char **v);
  * An empty or all-whitespace line yields {""} and a count of 1.
  * Returns NULL and stores 0 on failure, or when line is NULL; returns NULL
  * and stores nothing when argc is NULL. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT char **
+TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_STRFREEV char **
 create_cmdline_args(const char *line, int *argc);
 
 /* ---- Singly linked list ------------------------------------------------ */

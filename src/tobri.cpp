@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Every exported function of libtobri.
 //

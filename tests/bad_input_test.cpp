@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Inputs at the edge of each function's contract: NULL where it is
 // accepted, an empty delimiter, a second string that lies inside the first.

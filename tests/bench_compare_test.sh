@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # bench/compare's handling of its own arguments, run on a copy of the
 # script in a scratch tree, with cmake, git, gnuplot and the benchmark

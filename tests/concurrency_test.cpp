@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Many threads use every family of the interface at once, each on its own
 // data, while all of them open, use and close one shared fixture plugin.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Which definitions libtobri's unversioned references to dlopen, dlsym and
 # dlclose are bound to in a host that links it, on this architecture.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks what the built library records for the platform's loader.
 #

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The library frame: the version record and mfree.
 #include "support/alloc_probe.h"

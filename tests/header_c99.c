@@ -1,10 +1,10 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* The public header as a C99 consumer sees it: compiled with -std=c99
  * -pedantic -Werror, and run. */
 #include "tobri.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 int main(void)
@@ -15,7 +15,7 @@ int main(void)
         return 1;
     }
     mfree(NULL);
-    mfree(malloc(16));
+    mfree(strconcat("", ""));
     {
         dlist node;
         node.data = NULL;

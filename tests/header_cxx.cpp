@@ -1,9 +1,9 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The public header as a C++ consumer sees it.
 #include "tobri.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -15,7 +15,7 @@ int main()
     if (std::strcmp(__version__, "rexported") != 0)
         return 1;
     mfree(nullptr);
-    mfree(std::malloc(16));
+    mfree(strconcat("", ""));
     void *(*open_fn)(const char *, int) = module_open;
     (void)open_fn;
     std::puts("c++ consumer ok");

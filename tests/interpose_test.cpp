@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Calls from one library function to another go through the exported
 // symbol: this executable defines mfree, strfreev and strsplit itself,

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // The singly linked list: the first node that each call hands back, the
 // shape of the chain afterwards, the blocks obtained and released, and the

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* Loads the library by path at run time, reads the version without calling
  * any function, and unloads it: nothing may be written on the way. This

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // module_open, module_symbol and module_close against the platform's own
 // dynamic loader, with fixture plugins built next to this test.
@@ -101,6 +102,50 @@ TEST_F(RealLoader, MissingModuleFailsBothAttempts)
     EXPECT_NE(std::string(error).find("/usr/lib/plugins/" + name),
               std::string::npos)
         << error;
+}
+
+// After a failure, dlerror() tells of the fallback attempt, not of why the
+// name itself failed; a host that wants that reason calls dlopen itself,
+// first (as README shows) or once more after the failure (as the manual
+// page of module_open shows).
+TEST_F(RealLoader, DlerrorTellsOfTheFallbackNotTheFirstReason)
+{
+    struct Case {
+        const char *label;
+        const char *name;
+        const char *first_reason; // in what dlopen(name) itself reports
+    };
+    const Case cases[] = {
+        {"undefined symbol", TOBRI_FIXTURE_UNDEFINED,
+         "undefined symbol: tobri_fixture_nowhere"},
+        {"no library", TOBRI_FIXTURE_TEXT, TOBRI_FIXTURE_TEXT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(dlopen(c.name, RTLD_NOW), nullptr);
+        const char *first = dlerror();
+        ASSERT_NE(first, nullptr);
+        const std::string reason = first;
+        EXPECT_NE(reason.find(c.first_reason), std::string::npos) << reason;
+
+        StderrCapture capture;
+        void *handle = module_open(c.name, RTLD_NOW);
+        capture.finish();
+        EXPECT_EQ(handle, nullptr);
+        const char *last = dlerror();
+        ASSERT_NE(last, nullptr);
+        const std::string after = last;
+        EXPECT_NE(after.find(std::string("/usr/lib/plugins/") + c.name),
+                  std::string::npos)
+            << after;
+        EXPECT_EQ(after.find(reason), std::string::npos) << after;
+        EXPECT_EQ(after.find("undefined symbol"), std::string::npos) << after;
+
+        EXPECT_EQ(dlopen(c.name, RTLD_NOW), nullptr);
+        const char *again = dlerror();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(std::string(again), reason);
+    }
 }
 
 TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)

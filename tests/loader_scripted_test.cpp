@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // module_open, module_symbol and module_close against a scripted loader:
 // the exact attempts, paths, flags and progress lines.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Whitespace follows the calling thread's locale (uselocale), not the
 // process-wide one: strchomp and create_cmdline_args in a locale where

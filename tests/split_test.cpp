@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strsplit and strfreev.
 #include "support/alloc_probe.h"

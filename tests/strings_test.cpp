@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strconcat, strjoin, strchop and strchomp.
 #include "support/alloc_probe.h"

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* Compiled as C and as C++ by unused_result_check.cmake, once per case:
  *

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Compiles unused_result.c as C99 and as C++17, once per case, and checks
 # that dropping a result that the header marks warns (an error under
@@ -8,7 +9,7 @@
 #   cmake -DSOURCE=unused_result.c -DINCLUDE_DIR=include -DWORK_DIR=dir
 #         -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." -P unused_result_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // Code that every sanitizer instruments: loads, a store, signed arithmetic
 // and a global.

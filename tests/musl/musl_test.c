@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* The library's families on a C library without a C++ library (musl),
  * where the GoogleTest suites cannot be built:

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Compares the built library's ABI with the recorded baseline, records a
 # new baseline, or checks that the recorded baseline is current.
@@ -19,7 +20,7 @@
 # record one, when it does not. A build without debug information skips,
 # and so does a library instrumented by a sanitizer or for coverage (its
 # runtime adds symbols and types).
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/instrumented.cmake)

@@ -1,8 +1,10 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Drives the packaging tests: installs the build tree into a scratch
 # prefix and builds the host in consumer/ against it, or against the
-# source tree through add_subdirectory, or builds the Debian packages,
-# unpacks them into a scratch root and builds the host against that.
+# source tree through add_subdirectory, or builds the Debian packages
+# from a copy of the source tree with a release tarball's modes, checks
+# them, unpacks them into a scratch root and builds the host against that.
 #
 #   cmake -DMODE=install|pkg-config|find_package|add_subdirectory|deb
 #         -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... [more, see below]
@@ -12,7 +14,7 @@
 # passed through, so that a 32-bit, cross or sanitizer build is consumed by
 # a host of the same kind; EMULATOR (CMAKE_CROSSCOMPILING_EMULATOR, its
 # words joined with commas) runs that host in a cross build.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
@@ -75,15 +77,17 @@ function(check_links dir)
     endforeach()
 endfunction()
 
-# The first stub leads man to the one page.
-function(check_man_stub mandir)
-    list(GET MAN_STUBS 0 stub)
-    run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
-        ${MAN} -P cat -M "${mandir}" 3 ${stub})
-    if(NOT run_output MATCHES "NAME\n +tobri, +mfree, ")
-        message(FATAL_ERROR "man 3 ${stub} did not show tobri(3):\n"
-            "${run_output}")
-    endif()
+# man 3 NAME shows NAME's own page for every page installed in mandir: a
+# page of its own, not a link to another.
+function(check_man_pages mandir)
+    foreach(name IN LISTS MAN_PAGES)
+        run(run_output ${CMAKE_COMMAND} -E env MANWIDTH=80
+            ${MAN} -P cat -M "${mandir}" 3 ${name})
+        if(NOT run_output MATCHES "NAME\n +${name} +- ")
+            message(FATAL_ERROR "man 3 ${name} did not show ${name}(3):\n"
+                "${run_output}")
+        endif()
+    endforeach()
 endfunction()
 
 # build_and_run_host(pc_dir libdir [sysroot]): builds consumer/host.c
@@ -118,7 +122,7 @@ function(build_and_run_host pc_dir libdir)
 endfunction()
 
 set(libdir "${PREFIX}/${LIBDIR}")
-string(REPLACE "," ";" MAN_STUBS "${MAN_STUBS}")
+string(REPLACE "," ";" MAN_PAGES "${MAN_PAGES}")
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 
 if(MODE STREQUAL "install")
@@ -140,9 +144,8 @@ if(MODE STREQUAL "install")
         "${LIBDIR}/cmake/tobri/tobriConfig.cmake"
         "${LIBDIR}/cmake/tobri/tobriConfigVersion.cmake"
         "${LIBDIR}/cmake/tobri/tobriTargets.cmake"
-        "${MANDIR}/man3/tobri.3"
         "${DOCDIR}/LICENSE")
-    foreach(name IN LISTS MAN_STUBS)
+    foreach(name IN LISTS MAN_PAGES)
         list(APPEND expected "${MANDIR}/man3/${name}.3")
     endforeach()
     file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
@@ -166,7 +169,7 @@ if(MODE STREQUAL "install")
     endif()
 
     if(MAN)
-        check_man_stub("${PREFIX}/${MANDIR}")
+        check_man_pages("${PREFIX}/${MANDIR}")
     endif()
 
 elseif(MODE STREQUAL "pkg-config")
@@ -218,44 +221,161 @@ elseif(MODE STREQUAL "deb")
         run(DEB_ARCH dpkg --print-architecture)
         string(STRIP "${DEB_ARCH}" DEB_ARCH)
     endif()
-    set(config_arg "")
+    # The packages are built from a copy of the source tree as a release
+    # tarball has it (git archive: files 0664, directories 0775), under
+    # umask 002, configured as README says for Debian packages and with
+    # this build's compilers and flags. Whatever mode the packages show is
+    # then one that the packaging set.
+    set(src "${WORK_DIR}/src")
+    set(build "${WORK_DIR}/build")
+    file(GLOB entries LIST_DIRECTORIES true "${TOBRI_SOURCE_DIR}/*"
+        "${TOBRI_SOURCE_DIR}/.*")
+    list(FILTER entries EXCLUDE REGEX "/(build|build-[^/]*|out|\\.git|\\.\\.?)$")
+    file(MAKE_DIRECTORY "${src}")
+    file(COPY ${entries} DESTINATION "${src}")
+    run(ignored chmod -R g+w "${src}")
+    set(umask002 sh -c "umask 002 && exec \"$0\" \"$@\"")
     if(CONFIG)
-        set(config_arg -C "${CONFIG}")
+        set(build_type "${CONFIG}")
+    else()
+        set(build_type Release)
     endif()
-    # A maintainer with an address, as a packager names themselves.
-    run(run_output ${CPACK} -G DEB --config "${BUILD_DIR}/CPackConfig.cmake"
-        ${config_arg} -B "${WORK_DIR}/out"
-        -D "CPACK_PACKAGE_CONTACT=libtobri packaging test <test@example.org>")
+    # On top of this build's flags, the hardening that lintian looks for,
+    # as Debian's build flags give it (dpkg-buildflags: CPPFLAGS and
+    # LDFLAGS).
+    set(fortify -D_FORTIFY_SOURCE=2)
+    set(bindnow "-Wl,-z,relro -Wl,-z,now")
+    generator_args(generator_args)
+    run(ignored ${umask002} ${CMAKE_COMMAND} -S "${src}" -B "${build}"
+        ${generator_args} -DCMAKE_BUILD_TYPE=${build_type}
+        -DBUILD_TESTING=OFF -DTOBRI_BUILD_EXAMPLES=OFF
+        -DCMAKE_INSTALL_PREFIX=/usr "-DCMAKE_INSTALL_LIBDIR=lib/${MULTIARCH}"
+        "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+        "-DCMAKE_C_FLAGS=${C_FLAGS} ${fortify}"
+        "-DCMAKE_CXX_FLAGS=${CXX_FLAGS} ${fortify}"
+        "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS} ${bindnow}")
+    run(ignored ${umask002} ${CMAKE_COMMAND} --build "${build}")
+    # The files the Development component installs: the packages hold the
+    # same, with every manual page compressed.
+    run(ignored ${umask002} ${CMAKE_COMMAND} --install "${build}"
+        --component Development --prefix "${WORK_DIR}/dev-install")
+    file(GLOB installed_pages RELATIVE "${WORK_DIR}/dev-install/share/man/man3"
+        "${WORK_DIR}/dev-install/share/man/man3/*")
+
+    # No maintainer, or one that is not "Name <address>": cpack stops and
+    # says how to name one.
+    set(maintainer_arg
+        "CPACK_PACKAGE_CONTACT=libtobri packaging test <test@example.org>")
+    foreach(contact IN ITEMS "" "the libtobri authors" "test@example.org"
+                             "Name <no address>")
+        execute_process(COMMAND ${umask002} ${CPACK} -G DEB
+                --config "${build}/CPackConfig.cmake" -B "${WORK_DIR}/refused"
+                -D "CPACK_PACKAGE_CONTACT=${contact}"
+            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(rc EQUAL 0 OR NOT "${out}${err}" MATCHES "need a maintainer.*CPACK_PACKAGE_CONTACT=Your Name")
+            message(FATAL_ERROR "cpack -G DEB with the contact '${contact}' "
+                "(exit ${rc}) did not ask for a maintainer:\n${out}${err}")
+        endif()
+    endforeach()
+
+    # Two runs, the builder's SOURCE_DATE_EPOCH unset: the same bytes.
+    foreach(out IN ITEMS out again)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
+                ${umask002} ${CPACK} -G DEB --config "${build}/CPackConfig.cmake"
+                -B "${WORK_DIR}/${out}" -D "${maintainer_arg}"
+            RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT rc EQUAL 0 OR output MATCHES "Warning|Invalid escape")
+            message(FATAL_ERROR "cpack -G DEB (exit ${rc}):\n${output}")
+        endif()
+    endforeach()
     file(GLOB debs RELATIVE "${WORK_DIR}/out" "${WORK_DIR}/out/*.deb"
         "${WORK_DIR}/out/*.ddeb")
     set(runtime "libtobri1_${VERSION}_${DEB_ARCH}.deb")
     set(dev "libtobri-dev_${VERSION}_${DEB_ARCH}.deb")
     check_files("packages in ${WORK_DIR}/out" "${debs}" "${runtime};${dev}")
+    foreach(deb IN ITEMS ${runtime} ${dev})
+        file(SHA256 "${WORK_DIR}/out/${deb}" first)
+        file(SHA256 "${WORK_DIR}/again/${deb}" second)
+        if(NOT first STREQUAL second)
+            message(FATAL_ERROR "two cpack runs gave different ${deb}")
+        endif()
+    endforeach()
 
-    # What each package holds, directories aside.
-    set(lib "usr/${LIBDIR}")
+    # The release date of CHANGELOG.md, as the packages' file times (which
+    # dpkg-deb shows in local time).
+    set(ENV{TZ} UTC)
+    file(STRINGS "${TOBRI_SOURCE_DIR}/CHANGELOG.md" release REGEX
+        "^## \\[${VERSION}\\] - ")
+    string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+$" release_date "${release}")
+
+    # What each package holds, directories aside; each entry's owner, mode
+    # and time.
+    set(lib "usr/lib/${MULTIARCH}")
     set(man "usr/share/man/man3")
     set(runtime_files "${lib}/libtobri.so.${VERSION}" "${lib}/libtobri.so.1"
         usr/share/doc/libtobri1/copyright usr/share/doc/libtobri1/changelog.gz)
     set(dev_files "usr/${INCLUDEDIR}/tobri.h" "${lib}/libtobri.so"
         "${lib}/pkgconfig/tobri.pc" "${lib}/cmake/tobri/tobriConfig.cmake"
         "${lib}/cmake/tobri/tobriConfigVersion.cmake"
-        "${lib}/cmake/tobri/tobriTargets.cmake" "${man}/tobri.3.gz"
+        "${lib}/cmake/tobri/tobriTargets.cmake"
         usr/share/doc/libtobri-dev/copyright usr/share/doc/libtobri-dev/changelog.gz)
-    foreach(name IN LISTS MAN_STUBS)
-        list(APPEND dev_files "${man}/${name}.3.gz")
+    foreach(name IN LISTS MAN_PAGES)
+        if(NOT "${name}.3" IN_LIST installed_pages)
+            message(FATAL_ERROR "the Development component installs no "
+                "manual page ${name}.3: ${installed_pages}")
+        endif()
     endforeach()
+    foreach(page IN LISTS installed_pages)
+        list(APPEND dev_files "${man}/${page}.gz")
+    endforeach()
+    set(problems "")
     foreach(package IN ITEMS runtime dev)
         run(listing ${DPKG_DEB} --contents "${WORK_DIR}/out/${${package}}")
         string(REGEX MATCHALL "[^\n]+" lines "${listing}")
         set(files "")
         foreach(line IN LISTS lines)
-            if(NOT line MATCHES "^d" AND line MATCHES " \\./([^ ]+)( -> .*)?$")
-                list(APPEND files "${CMAKE_MATCH_1}")
+            if(NOT line MATCHES " \\./([^ ]*)( -> .*)?$")
+                string(APPEND problems "  ${${package}}: unread entry '${line}'\n")
+                continue()
+            endif()
+            set(name "${CMAKE_MATCH_1}")
+            if(NOT line MATCHES "^(drwxr-xr-x|-rw-r--r--|lrwxrwxrwx) root/root ")
+                string(APPEND problems "  ${${package}}: ${line}\n")
+            endif()
+            if(NOT line MATCHES " ${release_date} 00:00 ")
+                string(APPEND problems "  ${${package}}: not dated ${release_date}: ${line}\n")
+            endif()
+            if(NOT line MATCHES "^d")
+                list(APPEND files "${name}")
             endif()
         endforeach()
         check_files("${${package}}" "${files}" "${${package}_files}"
             "^${lib}/cmake/tobri/tobriTargets-[a-z]+\\.cmake$")
+    endforeach()
+
+    # The control archives: exactly these members, each 0644.
+    foreach(package_members IN ITEMS
+            "${runtime}|control;md5sums;shlibs;symbols;triggers"
+            "${dev}|control;md5sums")
+        string(REPLACE "|" ";" package_members "${package_members}")
+        list(POP_FRONT package_members deb)
+        execute_process(COMMAND ${DPKG_DEB} --ctrl-tarfile "${WORK_DIR}/out/${deb}"
+            COMMAND tar -tvf -
+            RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "the control archive of ${deb}: ${err}")
+        endif()
+        string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+        set(members "")
+        foreach(line IN LISTS lines)
+            if(line MATCHES " \\./([^ /]+)$")
+                list(APPEND members "${CMAKE_MATCH_1}")
+                if(NOT line MATCHES "^-rw-r--r-- root/root ")
+                    string(APPEND problems "  ${deb} control: ${line}\n")
+                endif()
+            endif()
+        endforeach()
+        check_files("control members of ${deb}" "${members}" "${package_members}")
     endforeach()
 
     # Control fields. libc6 at the highest GLIBC version that the packaged
@@ -270,7 +390,8 @@ elseif(MODE STREQUAL "deb")
         run(ignored ${DPKG_DEB} -x "${WORK_DIR}/out/${deb}" "${WORK_DIR}/root")
     endforeach()
     set(root "${WORK_DIR}/root")
-    run(refs ${OBJDUMP} -p "${root}/${lib}/libtobri.so.${VERSION}")
+    set(library "${root}/${lib}/libtobri.so.${VERSION}")
+    run(refs ${OBJDUMP} -p "${library}")
     string(REGEX MATCH "required from libc\\.so\\.6:\n( +0x[^\n]*\n)*" refs "${refs}")
     string(REGEX MATCHALL "GLIBC_[0-9.]+" refs "${refs}")
     set(libc_version 0)
@@ -280,16 +401,18 @@ elseif(MODE STREQUAL "deb")
             set(libc_version ${ref})
         endif()
     endforeach()
-    set(problems "")
     foreach(check IN ITEMS
             "${runtime}|Package|libtobri1"
             "${runtime}|Version|${VERSION}"
             "${runtime}|Architecture|${DEB_ARCH}"
+            "${runtime}|Multi-Arch|same"
             "${runtime}|Section|libs"
             "${runtime}|Depends|libc6 (>= ${libc_version})"
+            "${runtime}|Maintainer|libtobri packaging test <test@example.org>"
             "${dev}|Package|libtobri-dev"
             "${dev}|Version|${VERSION}"
             "${dev}|Architecture|${DEB_ARCH}"
+            "${dev}|Multi-Arch|same"
             "${dev}|Section|libdevel"
             "${dev}|Depends|libtobri1 (= ${VERSION})")
         string(REPLACE "|" ";" check "${check}")
@@ -316,30 +439,70 @@ elseif(MODE STREQUAL "deb")
             string(APPEND problems "  ${package}: copyright is not LICENSE\n")
         endif()
     endforeach()
+    # The symbols file names what dpkg-gensymbols derives from the packaged
+    # library: an export added or lost fails.
+    run(symbols ${DPKG_DEB} --info "${WORK_DIR}/out/${runtime}" symbols)
+    run(ignored ${DPKG_GENSYMBOLS} -plibtobri1 -v${VERSION} -a${DEB_ARCH}
+        "-P${root}" "-e${library}" "-O${WORK_DIR}/symbols.derived")
+    file(READ "${WORK_DIR}/symbols.derived" derived)
+    foreach(text IN ITEMS symbols derived)
+        string(REGEX MATCHALL "\n [^ \n]+" ${text}_names "${${text}}")
+        string(REPLACE "\n " "" ${text}_names "${${text}_names}")
+        if(NOT ${text} MATCHES "^libtobri\\.so\\.1 libtobri1 #MINVER#\n")
+            string(APPEND problems "  ${runtime}: ${text} symbols file:\n${${text}}\n")
+        endif()
+    endforeach()
+    # A sanitizer's runtime exports names of its own from an instrumented
+    # library (__odr_asan.<name>, for one): not the library's interface.
+    list(FILTER derived_names EXCLUDE REGEX
+        "^__(odr_asan|asan|hwasan|msan|tsan|ubsan|lsan|sanitizer|gcov|llvm)[._]")
+    if(NOT symbols_names STREQUAL derived_names)
+        string(APPEND problems "  ${runtime}: the symbols file names\n"
+            "    ${symbols_names}\n  dpkg-gensymbols derives\n    ${derived_names}\n")
+    endif()
     if(problems)
         message(FATAL_ERROR "Debian packages:\n${problems}")
     endif()
 
-    # The unpacked root serves a host and man.
+    # The unpacked root serves a host and man: through the paths in tobri.pc
+    # inside a sysroot, and relocated by pkg-config --define-prefix.
     check_links("${root}/${lib}")
     build_and_run_host("${root}/${lib}/pkgconfig" "${root}/${lib}" "${root}")
+    set(PKG_CONFIG ${PKG_CONFIG} --define-prefix)
+    build_and_run_host("${root}/${lib}/pkgconfig" "${root}/${lib}")
+    run(run_output ${PKG_CONFIG} --cflags-only-I tobri)
+    string(STRIP "${run_output}" cflags)
+    file(REAL_PATH "${root}/usr/${INCLUDEDIR}" wanted)
+    if(NOT cflags MATCHES "^-I(.*)$")
+        message(FATAL_ERROR "pkg-config --define-prefix --cflags-only-I gives '${cflags}'")
+    endif()
+    file(REAL_PATH "${CMAKE_MATCH_1}" given)
+    if(NOT given STREQUAL wanted)
+        message(FATAL_ERROR "pkg-config --define-prefix: '${cflags}', not -I${wanted}")
+    endif()
     if(MAN)
-        check_man_stub("${root}/usr/share/man")
+        check_man_pages("${root}/usr/share/man")
     endif()
 
-    # CPack writes maintainer scripts that call ldconfig beside the trigger
-    # for every library under /usr/lib; and tobri.pc is in a directory of
-    # its own architecture only when the library is (-DCMAKE_INSTALL_PREFIX=/usr
-    # at configure time).
+    # lintian --pedantic: not a tag, of any level.
     if(LINTIAN)
-        execute_process(COMMAND ${LINTIAN} --fail-on error,warning
-            --suppress-tags maintscript-calls-ldconfig,pkg-config-unavailable-for-cross-compilation
+        set(suppressed "")
+        if(NOT CXX_COMPILER_ID STREQUAL "GNU")
+            # glibc fortifies fprintf in C++ only through GCC's
+            # __builtin_va_arg_pack, which clang lacks (its C macro does
+            # not apply to C++): a clang build calls fprintf unfortified
+            # whatever the flags, and the tag judges the compiler. GCC
+            # builds, as Debian's are, are held to it.
+            set(suppressed --suppress-tags hardening-no-fortify-functions)
+        endif()
+        execute_process(COMMAND ${LINTIAN} --pedantic --display-info
+            --fail-on error,warning,info,pedantic ${suppressed}
             "${WORK_DIR}/out/${runtime}" "${WORK_DIR}/out/${dev}"
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-        if(NOT rc EQUAL 0)
-            message(FATAL_ERROR "lintian (exit ${rc}):\n${out}${err}")
+        if(NOT rc EQUAL 0 OR out MATCHES "(^|\n)[EWIP]: ")
+            message(FATAL_ERROR "lintian --pedantic (exit ${rc}):\n${out}${err}")
         endif()
-        message(STATUS "lintian: ${out}")
+        message(STATUS "lintian --pedantic: ${out}")
     endif()
 
 else()

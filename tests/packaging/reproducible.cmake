@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Builds the library twice, from two copies of the source tree in
 # different places and into different build directories (one inside its

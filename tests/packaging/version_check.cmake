@@ -1,14 +1,15 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # Checks that every place that states the version states the same one:
 # the header's TOBRI_VERSION_* macros (as the compiler sees them), the
 # CMake project, the installed pkg-config file, the installed CMake
-# package's version file and the manual page's title line.
+# package's version file and the title line of every manual page.
 #
 #   cmake -DHEADER=include/tobri.h -DC_COMPILER=cc "-DC_FLAGS=..."
 #         -DVERSION=<project version> -DPREFIX=<installed prefix>
-#         -DLIBDIR=lib -DPKG_CONFIG=pkg-config -DPAGE=man/tobri.3
+#         -DLIBDIR=lib -DPKG_CONFIG=pkg-config -DMAN_DIR=man -DNAMES=a,b
 #         -P version_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
@@ -61,10 +62,14 @@ if(NOT PACKAGE_VERSION STREQUAL header_version OR NOT PACKAGE_VERSION_EXACT)
     differs("tobriConfigVersion.cmake" "${PACKAGE_VERSION}, the header says ${header_version}")
 endif()
 
-file(STRINGS ${PAGE} title REGEX "^\\.TH ")
-if(NOT title MATCHES "\"libtobri ${header_version}\"")
-    differs("${PAGE}" "the title line is ${title}, the header says ${header_version}")
-endif()
+string(REPLACE "," ";" NAMES "${NAMES}")
+foreach(name IN LISTS NAMES)
+    set(page "${MAN_DIR}/${name}.3")
+    file(STRINGS ${page} title REGEX "^\\.TH ")
+    if(NOT title MATCHES "\"libtobri ${header_version}\"")
+        differs("${page}" "the title line is ${title}, the header says ${header_version}")
+    endif()
+endforeach()
 
 if(failures)
     message(FATAL_ERROR "the version differs:\n${failures}")

@@ -1,52 +1,97 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
-# Indexes the manual with mandb and looks every name up with whatis, in
-# two scratch manual trees: a copy of the installed one (the page and its
-# stubs, as a user has it) and one that holds the page alone, where only
-# its NAME line can make whatis find a function.
+# The installed manual as a user searches it: indexes a copy of the
+# installed manual tree with mandb, with a configuration of its own (no
+# system tree, no cache elsewhere), and then
+#   - whatis NAME shows NAME's own page with the description of its NAME
+#     line, and that page alone;
+#   - apropos finds each page by what it does: every word of the table
+#     below finds the pages listed with it, and every page is found by one
+#     of them;
+#   - a name or a word that no page has finds nothing.
 #
-#   cmake -DPREFIX=<installed prefix> -DMANDIR=share/man -DPAGE=man/tobri.3
-#         -DWORK_DIR=dir -DMANDB=mandb -DWHATIS=whatis -DNAMES=a,b,c
+#   cmake -DPREFIX=<installed prefix> -DMANDIR=share/man -DWORK_DIR=dir
+#         -DMANDB=mandb -DWHATIS=whatis -DAPROPOS=apropos -DNAMES=a,b,c
 #         -P whatis_check.cmake
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
+# What a user looks for, and the pages that it must find.
+set(searches
+    "split=strsplit,create_cmdline_args"
+    "string vector=strsplit,strfreev"
+    "command line=create_cmdline_args"
+    "linked list=dlist_append,dlist_prepend,dlist_next,dlist_last_node,dlist_find,dlist_find_custom,dlist_delete_node"
+    "comparison function=dlist_find_custom"
+    "plugin=tobri,module_open,module_symbol,module_close"
+    "symbol=module_symbol"
+    "trim=strchomp"
+    "whitespace=strchomp"
+    "last byte=strchop"
+    "concatenate=strconcat"
+    "append=strjoin"
+    "release=mfree,strfreev,dlist_delete_node"
+    "memory=mfree"
+    "version=__version__")
+
 string(REPLACE "," ";" NAMES "${NAMES}")
+set(tree "${WORK_DIR}/man")
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}/page/man3")
-file(COPY "${PREFIX}/${MANDIR}/" DESTINATION "${WORK_DIR}/installed")
-file(COPY "${PAGE}" DESTINATION "${WORK_DIR}/page/man3")
-# An empty configuration: no system manual tree, no cache elsewhere.
+file(COPY "${PREFIX}/${MANDIR}/" DESTINATION "${tree}")
 file(WRITE "${WORK_DIR}/man_db.conf" "")
 set(config -C "${WORK_DIR}/man_db.conf")
+set(env ${CMAKE_COMMAND} -E env LC_ALL=C)
+run(ignored ${env} ${MANDB} ${config} --user-db --create --quiet "${tree}")
 
 set(failures "")
-foreach(tree IN ITEMS installed page)
-    set(manpath "${WORK_DIR}/${tree}")
-    run(ignored ${CMAKE_COMMAND} -E env LC_ALL=C
-        ${MANDB} ${config} --user-db --create --quiet "${manpath}")
-    foreach(name IN LISTS NAMES)
-        execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
-                ${WHATIS} ${config} -M "${manpath}" ${name}
-            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-        if(NOT rc EQUAL 0 OR NOT out MATCHES
-           "(^|\n)(tobri|${name}) \\(3\\) +- support routines")
-            string(APPEND failures
-                "  ${tree}: whatis ${name} (exit ${rc}): ${out}${err}")
-        endif()
-    endforeach()
-    # A name that the page does not list stays unknown.
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
-            ${WHATIS} ${config} -M "${manpath}" tobri_no_such_function
-        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-    if(rc EQUAL 0)
-        string(APPEND failures "  ${tree}: whatis finds any name at all\n")
+foreach(name IN LISTS NAMES)
+    file(STRINGS "${tree}/man3/${name}.3" line REGEX "^${name} \\\\- ")
+    if(NOT line MATCHES "^${name} \\\\- (.+)$")
+        string(APPEND failures "  ${name}.3 has no NAME line \"${name} \\- ...\"\n")
+        continue()
+    endif()
+    set(description "${CMAKE_MATCH_1}")
+    execute_process(COMMAND ${env} ${WHATIS} ${config} --long -M "${tree}" ${name}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REGEX REPLACE " +" " " shown "${out}")
+    if(NOT rc EQUAL 0 OR NOT shown STREQUAL "${name} (3) - ${description}\n")
+        string(APPEND failures
+            "  whatis ${name} (exit ${rc}) shows, not \"${name} (3) - ${description}\":\n${out}${err}")
     endif()
 endforeach()
+
+set(unfound ${NAMES})
+foreach(search IN LISTS searches)
+    string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${search}")
+    set(words "${CMAKE_MATCH_1}")
+    string(REPLACE "," ";" wanted "${CMAKE_MATCH_2}")
+    execute_process(COMMAND ${env} ${APROPOS} ${config} --long -M "${tree}" "${words}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    foreach(name IN LISTS wanted)
+        if(NOT out MATCHES "(^|\n)${name} \\(3\\) +- ")
+            string(APPEND failures
+                "  apropos \"${words}\" (exit ${rc}) does not find ${name}(3):\n${out}${err}")
+        endif()
+        list(REMOVE_ITEM unfound ${name})
+    endforeach()
+endforeach()
+if(unfound)
+    string(APPEND failures "  no search of this test finds: ${unfound}\n")
+endif()
+
+foreach(tool IN ITEMS WHATIS APROPOS)
+    execute_process(
+        COMMAND ${env} ${${tool}} ${config} -M "${tree}" tobri_no_such_word
+        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+        string(APPEND failures "  ${tool} finds a word that no page has\n")
+    endif()
+endforeach()
+
 if(failures)
-    message(FATAL_ERROR "mandb and whatis:\n${failures}")
+    message(FATAL_ERROR "whatis and apropos in the installed manual:\n${failures}")
 endif()
 list(LENGTH NAMES count)
-message(STATUS "whatis finds all ${count} names, installed and from NAME alone")
+list(LENGTH searches searched)
+message(STATUS "whatis finds each of ${count} pages, ${searched} apropos searches find theirs")

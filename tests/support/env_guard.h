@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Sets or unsets one environment variable for a scope and restores it.
 // Use only where no other thread runs: the environment is process-wide.

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // A copy of a string in a heap block of its own from malloc, exactly its
 // length + 1 bytes unless a larger block is asked for: a read past the

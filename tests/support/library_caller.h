@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Who made a call: for test doubles that count only libtobri's calls.
 #pragma once

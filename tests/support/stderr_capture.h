@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Captures what the process writes to file descriptor 2 while in scope.
 //

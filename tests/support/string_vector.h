@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // Checks shared by the tests of the functions that build string vectors
 // (strsplit, create_cmdline_args): what a vector holds, and what the

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 // A GoogleTest parameter name made from a case's label: every byte that is
 // not a letter or a digit becomes '_'.

@@ -1,3 +1,4 @@
+/* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
 /* A small C host built against an installed (or embedded) libtobri. It
  * uses each family once, releases everything it gets, and prints the file
