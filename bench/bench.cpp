@@ -160,55 +160,6 @@ void register_split()
     }
 }
 
-// Inputs that defeat a search by the delimiter's first byte, at two
-// sizes: the time must grow with the input (8 x), not with its square.
-// The floor here is the one on the C library's linear search; the earlier
-// build is left out, its time on them being what this case is about.
-void register_worst()
-{
-    using workload::Worst;
-    for (Worst kind : {Worst::a, Worst::ab, Worst::alt}) {
-        for (size_t m : workload::worst_repeats) {
-            std::string family =
-                std::string("worst/") + workload::worst_name(kind);
-            if (kind != Worst::alt)
-                family += "-" + std::to_string(m);
-            auto delim =
-                std::make_shared<std::string>(workload::worst_delim(kind, m));
-            for (size_t size : workload::worst_sizes) {
-                std::string base =
-                    family + "/" + std::to_string(size >> 20) + "MiB";
-                auto input = std::make_shared<std::string>();
-                auto get = [input, kind, size]() -> const std::string & {
-                    if (input->empty())
-                        *input = workload::worst_input(kind, size);
-                    return *input;
-                };
-                add(base, "tobri", [get, delim](benchmark::State &s) {
-                    split_case(s, get(), delim->c_str(), strsplit, strfreev);
-                });
-#ifdef TOBRI_BENCH_GLIB
-                add(base, "glib", [get, delim](benchmark::State &s) {
-                    split_case(
-                        s, get(), delim->c_str(),
-                        [](const char *in, const char *d) {
-                            return g_strsplit(in, d, -1);
-                        },
-                        g_strfreev);
-                });
-#endif
-                add(base, "floor", [get, delim](benchmark::State &s) {
-                    split_case(s, get(), delim->c_str(),
-                               workload::linear_floor_split,
-                               workload::floor_free);
-                });
-            }
-            if (kind == Worst::alt)
-                break;
-        }
-    }
-}
-
 /* ---- create_cmdline_args ------------------------------------------------- */
 
 // A line is short: the vector is released inside the timed loop, by each
@@ -468,8 +419,6 @@ double target(const std::string &name, const std::string &reference)
 {
     if (name.rfind("strsplit/", 0) == 0)
         return reference == "glib" ? 1.0 : reference == "floor" ? 1.10 : 0;
-    if (name.rfind("worst/", 0) == 0)
-        return reference == "glib" ? 1.25 : reference == "floor" ? 1.10 : 0;
     if (name.rfind("cmdline/", 0) == 0)
         return reference == "glib" ? 1.0 : 0;
     if (name.rfind("strconcat/", 0) == 0 || name.rfind("strjoin/", 0) == 0)
@@ -573,54 +522,8 @@ class RatioReporter : public benchmark::ConsoleReporter
                 printf(" %.3f", scan->second / glib->second);
             printf("\n");
         }
-        misses += print_growth();
         printf("\n%d ratio(s) outside their target\n", misses);
         fflush(stdout);
-    }
-
-    // For the worst/ cases, how each implementation's time grows from
-    // 1 MiB to 8 MiB of input: 8 for linear time, 64 for quadratic.
-    // Returns the number of misses of libtobri's target.
-    int print_growth() const
-    {
-        constexpr double bound = 12;
-        int misses = 0;
-        bool header = false;
-        for (const std::string &base : case_order()) {
-            const std::string small = "/1MiB";
-            if (base.rfind("worst/", 0) != 0 || base.size() < small.size() ||
-                base.compare(base.size() - small.size(), small.size(), small) !=
-                    0)
-                continue;
-            std::string family = base.substr(0, base.size() - small.size());
-            auto one = medians_.find(base);
-            auto eight = medians_.find(family + "/8MiB");
-            if (one == medians_.end() || eight == medians_.end())
-                continue;
-            if (!header) {
-                printf("\nTime at 8 MiB over time at 1 MiB (linear 8, "
-                       "quadratic 64; target in brackets)\n");
-                printf("%-28s %-20s %-20s %s\n", "case", "tobri", "glib",
-                       "floor");
-                header = true;
-            }
-            printf("%-28s", family.c_str());
-            for (const char *impl : {"tobri", "glib", "floor"}) {
-                auto a = one->second.find(impl);
-                auto b = eight->second.find(impl);
-                if (a == one->second.end() || b == eight->second.end()) {
-                    printf(" %-20s", "-");
-                    continue;
-                }
-                double growth = b->second / a->second;
-                printf(" %-20s",
-                       cell(growth, strcmp(impl, "tobri") == 0 ? bound : 0,
-                            &misses)
-                           .c_str());
-            }
-            printf("\n");
-        }
-        return misses;
     }
 
     void write_throughput() const
@@ -682,7 +585,6 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
     register_split();
-    register_worst();
     register_cmdline();
     register_concat();
     register_join();

@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: MIT
 // One split of a benchmark input, for callgrind to count or to time alone:
 //   tobri_split_once IMPL KIND PIECE [MIB]
+//   tobri_split_once IMPL CASE [MIB]
 // IMPL is tobri, glib or floor; KIND one, three or runs with PIECE the
-// piece size, or one of the worst cases a, ab (PIECE is then m, the
-// repeats in the delimiter) or alt (PIECE is ignored), of MIB MiB (default
-// 8). For the worst cases the floor is the one on the linear search.
-// Counting with --toggle-collect on strsplit, g_strsplit or
-// floor_split_once covers that call alone, its callees included. It prints
-// the number of pieces and the time that the call took.
+// piece size, or CASE one of the adversarial cases (FAMILY/..., as
+// tobri_adversarial --cases names them), of MIB MiB (default 8). For the
+// adversarial cases the floor is the one on the linear search. Counting
+// with --toggle-collect on strsplit, g_strsplit or floor_split_once covers
+// that call alone, its callees included. It prints the number of pieces
+// and the time that the call took.
+#include "adversarial.h"
 #include "tobri.h"
 #include "workload.h"
 
@@ -50,29 +52,35 @@ extern "C" __attribute__((noinline)) char **floor_split_once(const char *s,
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && argc != 5) {
+    const char *kind_name = argc > 2 ? argv[2] : "";
+    bool adversarial_case = strchr(kind_name, '/') != nullptr;
+    int sized = adversarial_case ? 4 : 5;
+    if (argc < sized - 1 || argc > sized) {
         fprintf(stderr,
-                "usage: %s tobri|glib|floor one|three|runs|a|ab|alt PIECE "
-                "[MIB]\n",
-                argv[0]);
+                "usage: %s tobri|glib|floor one|three|runs PIECE [MIB]\n"
+                "       %s tobri|glib|floor FAMILY/CASE [MIB]\n",
+                argv[0], argv[0]);
         return 2;
     }
-    const char *kind_name = argv[2];
-    size_t piece = strtoul(argv[3], nullptr, 10);
-    size_t size = argc == 5 ? size_t(strtoul(argv[4], nullptr, 10)) << 20
-                            : workload::split_input_size;
+    size_t size = argc == sized
+                      ? size_t(strtoul(argv[sized - 1], nullptr, 10)) << 20
+                      : workload::split_input_size;
     std::string input;
     std::string delim;
-    if (strcmp(kind_name, "a") == 0 || strcmp(kind_name, "ab") == 0 ||
-        strcmp(kind_name, "alt") == 0) {
-        workload::Worst kind = kind_name[0] == 'a' && kind_name[1] == '\0'
-                                   ? workload::Worst::a
-                               : kind_name[1] == 'b' ? workload::Worst::ab
-                                                     : workload::Worst::alt;
-        input = workload::worst_input(kind, size);
-        delim = workload::worst_delim(kind, piece);
+    if (adversarial_case) {
+        for (const adversarial::Case &c : adversarial::cases()) {
+            if (c.name == kind_name) {
+                input = c.input(size);
+                delim = c.delim;
+            }
+        }
+        if (delim.empty()) {
+            fprintf(stderr, "%s: no case %s\n", argv[0], kind_name);
+            return 2;
+        }
         linear_floor = true;
     } else {
+        size_t piece = strtoul(argv[3], nullptr, 10);
         workload::Delim kind =
             strcmp(kind_name, "three") == 0  ? workload::Delim::three
             : strcmp(kind_name, "runs") == 0 ? workload::Delim::runs

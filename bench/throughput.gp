@@ -1,7 +1,9 @@
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # strsplit throughput against piece size, one panel per delimiter kind.
-#   gnuplot -e "data='throughput.dat'; out='plot.png'" bench/throughput.gp
+#   gnuplot -c bench/throughput.gp throughput.dat plot.png
+# (or gnuplot -e "data='throughput.dat'; out='plot.png'" bench/throughput.gp)
+if (ARGC >= 2) { data = ARG1; out = ARG2 }
 set terminal pngcairo size 1500,500 font ",11"
 set output out
 set multiplot layout 1,3 title "strsplit over 8 MiB: throughput by piece size (higher is faster)"

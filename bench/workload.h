@@ -57,59 +57,6 @@ inline std::string split_input(size_t piece, Delim kind)
     return out;
 }
 
-// Inputs that make a search by the delimiter's first byte find a false
-// candidate at nearly every byte, each agreeing with the delimiter for up
-// to m bytes. None of them holds an occurrence.
-//   a:   'a' x n split at 'a' x m, then 'b';
-//   ab:  "ab" x n split at "ab" x m, then 'c';
-//   alt: "<x" x n split at "<->": every other byte is the first one.
-enum class Worst { a, ab, alt };
-
-constexpr size_t worst_sizes[] = {size_t(1) << 20, size_t(8) << 20};
-constexpr size_t worst_repeats[] = {8, 64, 2000};
-
-inline const char *worst_name(Worst kind)
-{
-    switch (kind) {
-    case Worst::a:
-        return "a";
-    case Worst::ab:
-        return "ab";
-    case Worst::alt:
-        return "alt";
-    }
-    return "?";
-}
-
-// `unit` repeated `times` times.
-inline std::string repeated(const std::string &unit, size_t times)
-{
-    std::string out;
-    out.reserve(unit.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        out += unit;
-    return out;
-}
-
-inline std::string worst_input(Worst kind, size_t size)
-{
-    const char *unit = kind == Worst::a ? "a" : kind == Worst::ab ? "ab" : "<x";
-    return repeated(unit, size / strlen(unit));
-}
-
-inline std::string worst_delim(Worst kind, size_t m)
-{
-    switch (kind) {
-    case Worst::a:
-        return repeated("a", m) + "b";
-    case Worst::ab:
-        return repeated("ab", m) + "c";
-    case Worst::alt:
-        break;
-    }
-    return "<->";
-}
-
 // A command line of `size` bytes: words of 1 to 20 bytes at single spaces,
 // the shape of a program name followed by options and file names.
 inline std::string command_line(size_t size)

@@ -69,36 +69,75 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
            !__builtin_add_overflow(*sum, extra, sum);
 }
 
-// Whether pos begins with the len bytes of delim. The comparison stops at
-// the first difference, so at pos's terminator at the latest.
-bool begins_with(const char *pos, const char *delim, size_t len)
+// Delimiter bytes that agreement() compares in a loop of its own before it
+// hands the rest to the C library: most delimiters are no longer, and over
+// so few bytes the loop is quicker than a call.
+constexpr size_t compared_inline = 16;
+
+// The first block of the rest that agreement() hands to strncmp; each next
+// block is twice as long, so that a long agreement takes few calls and its
+// length is known to within a factor of two.
+constexpr size_t first_block = 64;
+
+// Compares the bytes from *at up to len of pos and delim, block by block,
+// at the C library's speed. At a difference it sets *at to the last byte of
+// the block that holds it, which is less than len, and returns false. The
+// input's terminator is a difference too: strncmp stops there, since the
+// delimiter holds no NUL, and reads nothing behind it.
+__attribute__((noinline)) bool rest_agrees(const char *pos, const char *delim,
+                                           size_t len, size_t *at)
 {
-    for (size_t i = 0; i < len; ++i) {
-        if (pos[i] != delim[i])
+    size_t block = first_block;
+    for (size_t i = *at; i < len; i += block, block *= 2) {
+        if (block > len - i)
+            block = len - i;
+        if (strncmp(pos + i, delim + i, block) != 0) {
+            *at = i + block - 1;
             return false;
+        }
     }
     return true;
 }
 
+// How far pos agrees with the len bytes of delim, whose first byte the
+// caller has found at pos: len when pos begins with the whole delimiter;
+// otherwise less than len and no less than the bytes that agree, exactly
+// their number when they are fewer than compared_inline, and at most about
+// twice it beyond. Each byte is compared once, and nothing behind a
+// difference, so nothing behind pos's terminator, is read.
+inline __attribute__((always_inline)) size_t
+agreement(const char *pos, const char *delim, size_t len)
+{
+    size_t head = len < compared_inline ? len : compared_inline;
+    for (size_t i = 1; i < head; ++i) {
+        if (pos[i] != delim[i])
+            return i;
+    }
+    size_t at = head;
+    return head == len || rest_agrees(pos, delim, len, &at) ? len : at;
+}
+
 // The first byte after the separation that begins at match: the
 // occurrence itself and every copy of the delimiter right behind it.
-const char *skip_separation(const char *match, const char *delim, size_t len)
+inline __attribute__((always_inline)) const char *
+skip_separation(const char *match, const char *delim, size_t len)
 {
     const char *pos = match + len;
-    while (begins_with(pos, delim, len))
+    while (*pos == *delim && agreement(pos, delim, len) == len)
         pos += len;
     return pos;
 }
 
-// Bytes that a false candidate is charged besides those it compares: the
-// call of strchrnul or memchr that found it, in bytes that they could have
-// scanned in the same time, about.
-constexpr size_t candidate_charge = 16;
+// What a false candidate is charged besides the bytes that agree: the
+// calls that found it and compared it, in bytes that the C library's
+// vector scans get past in the same time, about.
+constexpr size_t candidate_charge = 64;
 
-// What false candidates may cost beyond the bytes that a pass has moved
-// past and the delimiter's length, before the pass hands over to the C
-// library's substring search.
-constexpr size_t candidate_margin = 256;
+// False candidates may cost a 1/candidate_share part of the bytes that the
+// pass has moved past, plus the delimiter's length and a margin, before
+// the pass hands over to the C library's substring search.
+constexpr size_t candidate_share = 16;
+constexpr size_t candidate_margin = 1024;
 
 // One pass's search for the delimiter, from the input's first byte on.
 struct DelimSearch {
@@ -109,20 +148,16 @@ struct DelimSearch {
     bool linear = false; // the rest of the pass searches as a whole
 };
 
-// Charges the false candidate at pos, the delimiter's first byte without
-// all the rest, to the pass, and says whether the pass has now spent what
-// it may on false candidates. Out of line: most splits never get here.
-__attribute__((noinline)) bool charge_false_candidate(DelimSearch &search,
-                                                      const char *pos)
+// Charges a false candidate at pos, agreeing with the delimiter for `same`
+// bytes, to the pass, and says whether the pass has now spent what it may
+// on false candidates. Out of line: most splits never get here.
+__attribute__((noinline)) bool
+charge_false_candidate(DelimSearch &search, const char *pos, size_t same)
 {
-    // The bytes that agree with the delimiter; a difference comes before
-    // the delimiter's terminator, since there is no occurrence at pos.
-    size_t same = 1;
-    while (pos[same] == search.delim[same])
-        ++same;
     search.spent += same + candidate_charge;
     size_t moved = size_t(pos + 1 - search.origin);
-    search.linear = search.spent > moved + search.len + candidate_margin;
+    search.linear =
+        search.spent > moved / candidate_share + search.len + candidate_margin;
     return search.linear;
 }
 
@@ -138,36 +173,47 @@ first_byte_at(const char *pos, const char *end, char first)
     return at ? static_cast<const char *>(at) : end;
 }
 
-// The leftmost occurrence of the delimiter at or after pos, or the input's
-// terminator when there is none; end is that terminator, or nullptr while
-// it is unknown. Both passes of strsplit search with it, so both find the
-// same occurrences.
+// The leftmost occurrence of the delimiter, of len bytes, at or after pos,
+// or the input's terminator when there is none; end is that terminator, or
+// nullptr while it is unknown. Both passes of strsplit search with it, so both
+// find the same occurrences.
 //
 // Candidates are found by the delimiter's first byte, which is far quicker
 // than a general substring search over the short distances of most splits.
 // A false candidate costs a comparison of up to len bytes, though, and an
-// input can be made of little else ('a' x n split at 'a' x m + 'b'). Once
-// the false candidates of a pass have cost more than the bytes that the
-// pass has moved past, plus len and a margin, the pass goes on with the C
-// library's substring search (strstr, or memmem once the end is known),
-// whose time is linear in the input and the delimiter. So neither way of
+// input can be made of little else ('a' x n split at 'a' x m + 'b'). So
+// each false candidate is charged the bytes that agree plus
+// candidate_charge, and once the false candidates of a pass have cost more
+// than a sixteenth of the bytes that the pass has moved past, plus len and
+// a margin, the pass goes on with the C library's substring search (strstr,
+// or memmem once the end is known), whose time is linear in the input and
+// the delimiter. Until then the pass has scanned the bytes it moved past,
+// at the speed of memchr, and spent at most a sixteenth more on false
+// candidates: at most 17/16 of a scan of those bytes, which strstr reads
+// too, plus the bounded rest. So no input costs the search more than about
+// 1.07 times the linear search, plus a constant (the benchmark's family
+// "edge" places false candidates at that bound), and neither way of
 // searching takes more than linear time over a pass.
 inline __attribute__((always_inline)) const char *
-next_occurrence(DelimSearch &search, const char *pos, const char *end)
+next_occurrence(DelimSearch &search, const char *pos, const char *end,
+                size_t len)
 {
     const char *delim = search.delim;
     if (!search.linear) {
         for (;; ++pos) {
             pos = first_byte_at(pos, end, *delim);
-            if (!*pos || begins_with(pos + 1, delim + 1, search.len - 1))
+            if (!*pos)
                 return pos;
-            if (charge_false_candidate(search, pos))
+            size_t same = agreement(pos, delim, len);
+            if (same == len)
+                return pos;
+            if (charge_false_candidate(search, pos, same))
                 break;
         }
         ++pos;
     }
     if (end) {
-        const void *match = memmem(pos, size_t(end - pos), delim, search.len);
+        const void *match = memmem(pos, size_t(end - pos), delim, len);
         return match ? static_cast<const char *>(match) : end;
     }
     const char *match = strstr(pos, delim);
@@ -334,11 +380,18 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
 
 /* ---- String splitting and string vectors ------------------------------- */
 
-extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
+namespace
 {
-    if (!s || !delim || !*delim)
-        return nullptr;
-    size_t delim_len = strlen(delim);
+
+// strsplit once the arguments are checked and the delimiter measured. A
+// one-byte delimiter, the most common (and create_cmdline_args'), gets a
+// copy of its own in which every comparison beyond the first byte folds
+// away. Out of line, so that only one copy's stack is ever in use.
+template <bool one_byte>
+__attribute__((noinline)) char **split(const char *s, const char *delim,
+                                       size_t measured)
+{
+    const size_t delim_len = one_byte ? 1 : measured;
 
     // Counting pass: the number of separations, K, sizes the array
     // exactly at K + 1 pieces plus the closing NULL. It also finds the
@@ -348,7 +401,7 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
     const char *match;
-    while (*(match = next_occurrence(counting, pos, nullptr))) {
+    while (*(match = next_occurrence(counting, pos, nullptr, delim_len))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
@@ -374,9 +427,10 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     DelimSearch filling{delim, delim_len, s};
     pos = s;
     for (size_t i = 0;; ++i) {
-        match = i == separations     ? end
-                : i < remembered_max ? remembered[i]
-                                     : next_occurrence(filling, pos, end);
+        match = i == separations ? end
+                : i < remembered_max
+                    ? remembered[i]
+                    : next_occurrence(filling, pos, end, delim_len);
         vector[i] = copy_of(pos, match);
         if (!vector[i]) {
             strfreev(vector);
@@ -388,6 +442,17 @@ extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
     }
     vector[separations + 1] = nullptr;
     return vector;
+}
+
+} // namespace
+
+extern "C" TOBRI_EXTERN char **strsplit(const char *s, const char *delim)
+{
+    if (!s || !delim || !*delim)
+        return nullptr;
+    size_t delim_len = strlen(delim);
+    return delim_len == 1 ? split<true>(s, delim, 1)
+                          : split<false>(s, delim, delim_len);
 }
 
 extern "C" TOBRI_EXTERN void strfreev(char **v)

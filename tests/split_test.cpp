@@ -234,6 +234,53 @@ INSTANTIATE_TEST_SUITE_P(HugeDelimiter, Split,
                              return std::string(c.param.name);
                          });
 
+// A delimiter of 300 bytes, which the search compares in blocks after its
+// first bytes: inputs that end inside a block, near misses that differ in
+// each block or only in the last byte, and copies in a run and at the end.
+// Its first byte stands nowhere else, so that each near miss is one false
+// candidate and the search compares them all itself.
+std::vector<SplitCase> block_cases()
+{
+    static const std::string delim = [] {
+        std::string d = "<";
+        for (size_t i = 1; i < 300; ++i)
+            d.push_back(char('a' + (i * 7 + i / 26) % 26));
+        return d;
+    }();
+    auto changed = [](size_t at) {
+        std::string miss = delim;
+        miss[at] = '#';
+        return miss;
+    };
+    static const std::string in_first = "x" + delim.substr(0, 40);
+    static const std::string in_last = "x" + delim.substr(0, 299);
+    static const std::string misses =
+        changed(20) + changed(100) + changed(250) + changed(299) + delim + "y";
+    static const std::string at_end = "a" + delim;
+    static const std::string run = delim + delim + "m" + delim;
+    return {
+        {"BlocksInputEndsInFirstBlock",
+         in_first.c_str(),
+         delim.c_str(),
+         {in_first}},
+        {"BlocksInputEndsInLastBlock",
+         in_last.c_str(),
+         delim.c_str(),
+         {in_last}},
+        {"BlocksNearMissInEachBlock",
+         misses.c_str(),
+         delim.c_str(),
+         {changed(20) + changed(100) + changed(250) + changed(299), "y"}},
+        {"BlocksOccurrenceAtEnd", at_end.c_str(), delim.c_str(), {"a", ""}},
+        {"BlocksRunAndCopy", run.c_str(), delim.c_str(), {"", "m", ""}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, Split, testing::ValuesIn(block_cases()),
+                         [](const auto &c) {
+                             return std::string(c.param.name);
+                         });
+
 TEST(SplitOutsideContract, EmptyDelimiterOrNullReturnsNullAllocatingNothing)
 {
     const char *args[][2] = {
