@@ -13,10 +13,11 @@
 # the run and changes nothing either. On a library that it has not edited
 # (DL_USER), the edit keeps the file's mode and leaves no other file
 # behind; where the C library has no symbol versions (LIBC_VERSIONS=OFF,
-# musl), there is nothing to edit and the file stays as it is. Every failure names its cause and leaves the file as it was:
-# a path that cannot be opened or read, a file that is no ELF file, and a
-# write that fails (under a file size limit). tests/unversion_edit_test.cpp
-# has the corrupt ELF files.
+# musl), there is nothing to edit and the file stays as it is. Every
+# failure names its cause and leaves the file as it was: a path that
+# cannot be opened or read, a file that is no ELF file, and a write that
+# fails (under a file size limit). tests/unversion_edit_test.cpp has the
+# corrupt ELF files.
 include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
