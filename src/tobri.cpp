@@ -21,11 +21,40 @@ namespace
 
 constexpr char plugin_dir[] = "/usr/lib/plugins/";
 
-// The text that a progress line shows for a name: "(null)" spelled out, so
-// that NULL never reaches %s.
+// The text that a progress line shows for a name: "(null)" spelled out.
 const char *shown(const char *s)
 {
     return s ? s : "(null)";
+}
+
+// Writes the parts, which end in a newline, to stderr as one line: joined
+// in a block of their own and handed to fwrite at once, so that the line
+// is one write among other threads' output. fprintf would take the most
+// stack of any call here: the GNU C library formats output to an
+// unbuffered stream in an 8 KiB buffer on the stack. Without memory the
+// parts go out one by one, under the stream's lock.
+template <size_t N>
+void write_line(const char *const (&parts)[N])
+{
+    size_t lens[N];
+    size_t total = 0;
+    for (size_t i = 0; i < N; ++i)
+        total += lens[i] = strlen(parts[i]);
+    char *line = static_cast<char *>(malloc(total));
+    if (line) {
+        char *at = line;
+        for (size_t i = 0; i < N; ++i) {
+            memcpy(at, parts[i], lens[i]);
+            at += lens[i];
+        }
+        fwrite(line, 1, total, stderr);
+        free(line);
+        return;
+    }
+    flockfile(stderr);
+    for (size_t i = 0; i < N; ++i)
+        fputs(parts[i], stderr);
+    funlockfile(stderr);
 }
 
 #if defined(__GLIBC__)
@@ -236,9 +265,7 @@ char *copy_of(const char *from, const char *to)
 // The second attempt of module_open: name inside the plugin directory.
 // The path must fit PATH_MAX with its terminator; a longer one is never
 // tried. Out of line, so that the path's 4 KiB of stack are taken only
-// here, not also while module_open writes its progress lines, which take
-// the most stack of any call of the library (the C library's formatted
-// output to unbuffered stderr).
+// here, not also while module_open writes its progress lines.
 __attribute__((noinline)) void *open_in_plugin_dir(const char *name, int flags)
 {
     char path[PATH_MAX];
@@ -273,22 +300,18 @@ extern "C" TOBRI_EXTERN void *module_open(const char *name, int flags)
     const char *search_path = getenv("LD_LIBRARY_PATH");
 
     if (search_path)
-        fprintf(stderr,
-                "INFO - tobri searching for plugin %s in LD_LIBRARY_PATH: "
-                "%s\n",
-                shown(name), search_path);
+        write_line({"INFO - tobri searching for plugin ", shown(name),
+                    " in LD_LIBRARY_PATH: ", search_path, "\n"});
 
     void *handle = dlopen(name, flags);
     if (handle)
         return handle;
 
     if (search_path)
-        fprintf(stderr,
-                "Error loading plugin %s from %s, trying default path\n",
-                shown(name), search_path);
-    fprintf(stderr,
-            "INFO - tobri searching for plugin %s in /usr/lib/plugins\n",
-            shown(name));
+        write_line({"Error loading plugin ", shown(name), " from ", search_path,
+                    ", trying default path\n"});
+    write_line({"INFO - tobri searching for plugin ", shown(name),
+                " in /usr/lib/plugins\n"});
 
     // No path can be made from no name.
     if (!name)

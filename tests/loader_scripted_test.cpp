@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // module_open, module_symbol and module_close against a scripted loader:
 // the exact attempts, paths, flags and progress lines.
+#include "support/alloc_probe.h"
 #include "support/env_guard.h"
 #include "support/progress_lines.h"
 #include "support/scripted_dl.h"
@@ -14,6 +15,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -281,6 +283,63 @@ TEST(ModuleClose, PassesHandleAndResultThrough)
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].fn, "dlclose");
         EXPECT_EQ(calls[0].handle, fake_handle(5));
+    }
+}
+
+// Each progress line is written from a block of its own, which goes back
+// to the allocator; where none can be had, the line is still written
+// whole. The lines' blocks are told from the scripted loader's by their
+// sizes, which differ for this search path, and by being freed.
+TEST(ModuleOpenLines, WholeWithoutTheirBlocks)
+{
+    REQUIRE_PROBE();
+    const std::string name = "libtobri_missing_plugin.so";
+    const std::string search_path = "/opt/plugins";
+    EnvGuard env("LD_LIBRARY_PATH", search_path.c_str());
+    const std::string lines[] = {line1(name, search_path),
+                                 line2(name, search_path), line3(name)};
+    const std::string output = lines[0] + lines[1] + lines[2];
+
+    // Twice: the first run leaves the scripted loader's records with the
+    // room that every later run finds, so that the requests of the second
+    // are numbered as in the runs that fail one.
+    void *handle = fake_handle(1);
+    std::vector<probe::Call> calls;
+    for (int run = 0; run < 2; ++run) {
+        scripted_dl::reset();
+        StderrCapture capture;
+        calls =
+            probe::watch([&] { handle = module_open(name.c_str(), RTLD_NOW); });
+        EXPECT_EQ(handle, nullptr);
+        ASSERT_EQ(capture.finish(), output);
+    }
+    const auto frees = probe::freed(calls);
+    std::vector<size_t> line_requests;
+    size_t request = 0;
+    for (const auto &call : calls) {
+        if (call.op == probe::Op::Free)
+            continue;
+        ++request;
+        bool freed =
+            std::find(frees.begin(), frees.end(), call.out) != frees.end();
+        for (const auto &line : lines) {
+            if (call.op == probe::Op::Malloc && call.size == line.size() &&
+                freed)
+                line_requests.push_back(request);
+        }
+    }
+    ASSERT_EQ(line_requests.size(), 3u)
+        << "a block of each line's size, freed in the call";
+
+    for (size_t fail_at : line_requests) {
+        scripted_dl::reset();
+        StderrCapture failing;
+        handle = fake_handle(1);
+        probe::watch([&] { handle = module_open(name.c_str(), RTLD_NOW); },
+                     fail_at);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(failing.finish(), output)
+            << "request " << fail_at << " failed";
     }
 }
 

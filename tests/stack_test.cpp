@@ -55,15 +55,16 @@ const char *family_name(Family f)
 // as the manual (NOTES) and README state it: the C library's functions
 // that it calls are included, and so is the loader's binding of such a
 // function on its first call, which saves the vector registers on the
-// stack (about 3 KiB on x86-64 with AVX-512). module_open's progress
-// lines go through fprintf to unbuffered stderr, which takes about 10 KiB
-// in glibc 2.36; strsplit keeps the first occurrences that it finds on
-// its stack, and strstr a table for long delimiters.
+// stack (about 3 KiB on x86-64 with AVX-512). module_open's failing
+// path takes the loader's failing search and the fallback path's 4 KiB,
+// 10.3 KiB at most on ppc64 in glibc 2.36; strsplit keeps the first
+// occurrences that it finds on its stack, and strstr a table for long
+// delimiters.
 size_t stack_bound(Family f)
 {
     switch (f) {
     case Family::Plugin:
-        return 13 * 1024;
+        return 11 * 1024;
     case Family::Splitting:
         return 9 * 1024;
     case Family::Other:
