@@ -502,14 +502,6 @@ elseif(MODE STREQUAL "deb")
     # lintian --pedantic: not a tag, of any level.
     if(LINTIAN)
         set(suppressed "")
-        if(NOT CXX_COMPILER_ID STREQUAL "GNU")
-            # glibc fortifies fprintf in C++ only through GCC's
-            # __builtin_va_arg_pack, which clang lacks (its C macro does
-            # not apply to C++): a clang build calls fprintf unfortified
-            # whatever the flags, and the tag judges the compiler. GCC
-            # builds, as Debian's are, are held to it.
-            list(APPEND suppressed hardening-no-fortify-functions)
-        endif()
         # On MIPS the library has no GNU_RELRO segment, having nothing
         # that one could cover: the GOT stays writable there (elf.records,
         # rule 6, checks what the writable segment holds).
