@@ -48,7 +48,7 @@ void write_line(const char *const (&parts)[N])
             at += lens[i];
         }
         fwrite(line, 1, total, stderr);
-        free(line);
+        mfree(line);
         return;
     }
     flockfile(stderr);
