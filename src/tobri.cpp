@@ -57,6 +57,32 @@ void write_line(const char *const (&parts)[N])
     funlockfile(stderr);
 }
 
+// module_open's progress lines.
+enum class Progress { Searching, Retrying, Fallback };
+
+// Writes module_open's progress line of the given kind. Out of line, so
+// that the parts of a line are not in module_open's frame while it calls
+// dlopen.
+__attribute__((noinline)) void write_progress(Progress kind, const char *name,
+                                              const char *search_path)
+{
+    name = shown(name);
+    switch (kind) {
+    case Progress::Searching:
+        write_line({"INFO - tobri searching for plugin ", name,
+                    " in LD_LIBRARY_PATH: ", search_path, "\n"});
+        break;
+    case Progress::Retrying:
+        write_line({"Error loading plugin ", name, " from ", search_path,
+                    ", trying default path\n"});
+        break;
+    case Progress::Fallback:
+        write_line({"INFO - tobri searching for plugin ", name,
+                    " in /usr/lib/plugins\n"});
+        break;
+    }
+}
+
 #if defined(__GLIBC__)
 // The calling thread's character classes, as isspace() reads them: glibc's
 // table, valid for indices -128..255. Looked up once per call, it spares a
@@ -300,18 +326,15 @@ extern "C" TOBRI_EXTERN void *module_open(const char *name, int flags)
     const char *search_path = getenv("LD_LIBRARY_PATH");
 
     if (search_path)
-        write_line({"INFO - tobri searching for plugin ", shown(name),
-                    " in LD_LIBRARY_PATH: ", search_path, "\n"});
+        write_progress(Progress::Searching, name, search_path);
 
     void *handle = dlopen(name, flags);
     if (handle)
         return handle;
 
     if (search_path)
-        write_line({"Error loading plugin ", shown(name), " from ", search_path,
-                    ", trying default path\n"});
-    write_line({"INFO - tobri searching for plugin ", shown(name),
-                " in /usr/lib/plugins\n"});
+        write_progress(Progress::Retrying, name, search_path);
+    write_progress(Progress::Fallback, name, search_path);
 
     // No path can be made from no name.
     if (!name)
