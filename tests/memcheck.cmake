@@ -36,9 +36,13 @@ set(CTEST_SITE "local")
 set(CTEST_BUILD_NAME "memcheck")
 
 ctest_start(Experimental QUIET)
-# The ELF checks read files with readelf and nm; nothing of ours runs.
+# Tests whose command is a script or a compiler run nothing of ours under
+# valgrind, which does not follow child processes: the ELF checks (readelf
+# and nm), the compile tests of the header, and the scripts of the build,
+# packaging, manual, tool and CI tests. They are the plain variant's. The
+# examples' script runs its programs under the check itself (above).
 ctest_memcheck(PARALLEL_LEVEL ${JOBS}
-    EXCLUDE "^elf\\."
+    EXCLUDE "^(elf|build|ci|docs|packaging|scripts|tools)\\.|^header\\.(unused_result|dealloc|weverything\\.)|^frame\\.dl_binding$"
     RETURN_VALUE failed
     DEFECT_COUNT defects
     CAPTURE_CMAKE_ERROR cmake_error)
