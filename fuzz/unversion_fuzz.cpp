@@ -45,21 +45,22 @@ class Builder
     void section(size_t index, uint32_t type, uint32_t link, uint64_t offset,
                  uint64_t size, uint64_t entsize)
     {
-        if (is64_) {
-            size_t at = shoff + index * sizeof(Elf64_Shdr);
-            put(at + offsetof(Elf64_Shdr, sh_type), 4, type);
-            put(at + offsetof(Elf64_Shdr, sh_link), 4, link);
-            put(at + FIELD(Elf64_Shdr, sh_offset), offset);
-            put(at + FIELD(Elf64_Shdr, sh_size), size);
-            put(at + FIELD(Elf64_Shdr, sh_entsize), entsize);
-        } else {
-            size_t at = shoff + index * sizeof(Elf32_Shdr);
-            put(at + offsetof(Elf32_Shdr, sh_type), 4, type);
-            put(at + offsetof(Elf32_Shdr, sh_link), 4, link);
-            put(at + FIELD(Elf32_Shdr, sh_offset), offset);
-            put(at + FIELD(Elf32_Shdr, sh_size), size);
-            put(at + FIELD(Elf32_Shdr, sh_entsize), entsize);
-        }
+        if (is64_)
+            section_as<Elf64_Shdr>(index, type, link, offset, size, entsize);
+        else
+            section_as<Elf32_Shdr>(index, type, link, offset, size, entsize);
+    }
+
+    template <class Shdr>
+    void section_as(size_t index, uint32_t type, uint32_t link, uint64_t offset,
+                    uint64_t size, uint64_t entsize)
+    {
+        size_t at = shoff + index * sizeof(Shdr);
+        put(at + offsetof(Shdr, sh_type), 4, type);
+        put(at + offsetof(Shdr, sh_link), 4, link);
+        put(at + FIELD(Shdr, sh_offset), offset);
+        put(at + FIELD(Shdr, sh_size), size);
+        put(at + FIELD(Shdr, sh_entsize), entsize);
     }
 
     // Undefined dynamic symbol `index` named at `name` in .dynstr.
