@@ -34,7 +34,7 @@
 #         -P docs_check.cmake
 cmake_policy(VERSION 3.22)
 
-include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
