@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // create_cmdline_args.
+#include "cases.h"
 #include "support/alloc_probe.h"
+#include "support/bad_input.h"
 #include "support/heap_string.h"
 #include "support/string_vector.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,35 +19,18 @@ namespace
 {
 
 struct LineCase {
-    const char *name;
-    const char *line;
+    std::string name;
+    std::string line;
     std::vector<std::string> args;
 };
 
-const LineCase line_cases[] = {
-    {"Words", "prog -v file", {"prog", "-v", "file"}},
-    {"LeadingAndInnerSpaceRuns", "  prog   -v", {"prog", "-v"}},
-    {"LeadingTab", "\tprog", {"prog"}},
-    {"LeadingNewline", "\nprog", {"prog"}},
-    {"LeadingVerticalTab", "\vprog", {"prog"}},
-    {"LeadingFormFeed", "\fprog", {"prog"}},
-    {"LeadingCarriageReturn", "\rprog", {"prog"}},
-    {"LeadingMix", " \t\n\v\f\r prog -v", {"prog", "-v"}},
-    {"Empty", "", {""}},
-    {"OnlyWhitespace", " \t\r\n ", {""}},
-    {"OneWord", "prog", {"prog"}},
-    {"TrailingSpace", "prog -v ", {"prog", "-v", ""}},
-    {"TrailingSpaceRun", "prog -v   ", {"prog", "-v", ""}},
-    {"TabDoesNotSeparate", "a\tb", {"a\tb"}},
-    {"SpaceThenTab", "a \tb", {"a", "\tb"}},
-    {"TabThenSpace", "a\t b", {"a\t", "b"}},
-    {"TrailingNewlineStays", "prog -v\n", {"prog", "-v\n"}},
-    {"QuotesDoNotGroup", "\"a b\"", {"\"a", "b\""}},
-    {"BackslashDoesNotEscape", "a\\ b", {"a\\", "b"}},
-    // In the POSIX locale no byte from 0x80 up is whitespace.
-    {"LeadingNelIsNoSpace", "\x85prog", {"\x85prog"}},
-    {"LeadingNbspIsNoSpace", "\xa0 prog", {"\xa0", "prog"}},
-};
+std::vector<LineCase> line_cases()
+{
+    std::vector<LineCase> out;
+    for (const cmdline_case &c : cmdline_cases)
+        out.push_back({c.name, c.line, strvec::strings(c.words)});
+    return out;
+}
 
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo(const LineCase &c, std::ostream *os)
@@ -61,12 +47,13 @@ class Cmdline : public testing::TestWithParam<LineCase>
     // can be; the count lands in argc_ and the calls it made in calls_.
     char **args(size_t fail_at = 0)
     {
-        HeapString line = heap_string(GetParam().line);
+        const std::string &text = GetParam().line;
+        HeapString line = heap_string(text);
         argc_ = -1;
         char **argv = nullptr;
         calls_ = probe::watch(
             [&] { argv = create_cmdline_args(line.get(), &argc_); }, fail_at);
-        EXPECT_STREQ(line.get(), GetParam().line);
+        EXPECT_EQ(std::string(line.get()), text);
         return argv;
     }
 
@@ -103,35 +90,38 @@ TEST_P(Cmdline, FailureAtEveryAllocationUnwinds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Cmdline, testing::ValuesIn(line_cases),
-                         [](const auto &c) {
-                             return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Cmdline, testing::ValuesIn(line_cases()),
+                         [](const auto &c) { return c.param.name; });
 
-TEST(CmdlineOutsideContract, NullLineStoresZero)
+std::vector<BadInput> bad_inputs()
 {
-    int argc = -1;
-    char **argv = nullptr;
-    auto calls =
-        probe::watch([&] { argv = create_cmdline_args(nullptr, &argc); });
-    EXPECT_EQ(argv, nullptr);
-    EXPECT_EQ(argc, 0);
-    if (probe::available()) {
-        EXPECT_TRUE(calls.empty());
-    }
+    return {
+        {"NULL line stores 0",
+         [](BadInputReport &r) {
+             int argc = 7;
+             char **v = nullptr;
+             r.calls =
+                 probe::watch([&] { v = create_cmdline_args(nullptr, &argc); });
+             r.ok = v == nullptr && argc == 0;
+         }},
+        {"NULL count pointer does nothing",
+         [](BadInputReport &r) {
+             HeapString line = heap_string("prog -v");
+             char **v = nullptr;
+             r.calls = probe::watch(
+                 [&] { v = create_cmdline_args(line.get(), nullptr); });
+             r.ok = v == nullptr && std::strcmp(line.get(), "prog -v") == 0;
+         }},
+        {"both NULL",
+         [](BadInputReport &r) {
+             char **v = nullptr;
+             r.calls = probe::watch(
+                 [&] { v = create_cmdline_args(nullptr, nullptr); });
+             r.ok = v == nullptr;
+         }},
+    };
 }
 
-TEST(CmdlineOutsideContract, NullCountPointerDoesNothing)
-{
-    HeapString line = heap_string("prog -v");
-    char **argv = nullptr;
-    auto calls =
-        probe::watch([&] { argv = create_cmdline_args(line.get(), nullptr); });
-    EXPECT_EQ(argv, nullptr);
-    EXPECT_STREQ(line.get(), "prog -v");
-    if (probe::available()) {
-        EXPECT_TRUE(calls.empty());
-    }
-}
+BAD_INPUT_TABLE(CmdlineBadInput, bad_inputs());
 
 } // namespace

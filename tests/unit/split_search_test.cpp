@@ -1,103 +1,147 @@
 // SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
-// strsplit's search on the inputs that take it down its rarer paths:
-// false candidates (bytes that begin like the delimiter and then differ)
-// that agree with it on two bytes or more, up to the input's terminator;
-// and the hand-over to a search over the whole rest, at a false candidate
-// right behind a separation.
-//
-// Each case runs twice: on copies in heap blocks of their exact size, with
-// the allocator observed, so that ASan and valgrind see a read past
-// either terminator; and on copies whose terminator is the last byte
-// before an inaccessible page, so that such a read faults in any build.
-// CTest gives every test a time limit: a search that stops moving fails
-// instead of hanging the suite.
-#include "support/alloc_probe.h"
-#include "support/heap_string.h"
-#include "support/string_vector.h"
-#include "tobri.h"
+// strsplit's search on the inputs that take it down its rarer paths: more
+// separations than the counting pass remembers, false candidates (bytes
+// that begin like the delimiter and then differ) that agree with it on
+// two bytes or more, up to the input's terminator, delimiters longer than
+// the input, and the hand-over to a search over the whole rest, at a false
+// candidate right behind a separation. The tests are split_test.cpp's.
+#include "split_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-std::string repeated(const std::string &unit, size_t times)
+// Inputs with more separations than the counting pass remembers (a few
+// hundred), so that the filling pass has to find the later ones again, and
+// inputs full of false candidates, bytes that begin the delimiter without
+// it following, so that a pass gives the search by the first byte up and
+// searches on with strstr.
+std::vector<SplitCase> long_cases()
 {
-    std::string out;
-    out.reserve(unit.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        out += unit;
-    return out;
+    static const std::string commas = repeated("x,", 2000);
+    static const std::string lone_first = repeated("a<<->", 1500);
+    static const std::string runs = repeated("ab::::", 1200) + "z";
+    static const std::string near_misses = repeated("yaabz", 1200);
+    static const std::string doubled_first = repeated("aab", 1200);
+    // Each occurrence of a x 8 + b follows 32 more a, each a false
+    // candidate agreeing with the delimiter for 7 bytes.
+    static const std::string false_runs =
+        repeated(repeated("a", 40) + "b", 600);
+    static const std::string a_delim = repeated("a", 64) + "b";
+    static const std::string false_head =
+        repeated("a", 5000) + "b" + repeated("a", 3000) + a_delim + a_delim;
+    static const std::string ab_head = repeated("ab", 3000) + "c" +
+                                       repeated("ab", 200) + "x" +
+                                       repeated("ab", 100) + "c";
+    static const std::string ab_delim = repeated("ab", 100) + "c";
+    static const std::string alternating =
+        repeated("<x", 3000) + "<->" + repeated("<x", 1000) + "<-" + "<->";
+    return {
+        {"ManyOneByte", commas, ",", pieces("x", 2000, "")},
+        // The delimiter's first byte also stands alone before each match.
+        {"ManyWithLoneFirstByte", lone_first, "<->", pieces("a<", 1500, "")},
+        {"ManyRuns", runs, "::", pieces("ab", 1200, "z")},
+        // Near misses of the delimiter, before and after the remembered
+        // occurrences: the first a of aab is no occurrence.
+        {"NearMissesPastRemembered", near_misses, "ab",
+         [] {
+             std::vector<std::string> out = pieces("zya", 1200, "z");
+             out.front() = "ya";
+             return out;
+         }()},
+        {"DoubledFirstBytePastRemembered", doubled_first, "ab",
+         pieces("a", 1200, "")},
+        {"FalseCandidatesPastRemembered", false_runs, "aaaaaaaab",
+         pieces(repeated("a", 32), 600, "")},
+        {"FalseCandidatesThenOccurrences",
+         false_head,
+         a_delim,
+         {repeated("a", 4936), repeated("a", 3000), ""}},
+        {"SelfOverlappingDelimiter",
+         ab_head,
+         ab_delim,
+         {repeated("ab", 2900), repeated("ab", 200) + "x", ""}},
+        {"EveryOtherByteFirst",
+         alternating,
+         "<->",
+         {repeated("<x", 3000), repeated("<x", 1000) + "<-", ""}},
+    };
 }
 
-// A copy of a string that ends where readable memory ends: the byte after
-// its terminator lies in a page that cannot be read.
-class PageEndString
+// Delimiters of 100,000 bytes: longer than the input, standing only in
+// part at its end, in runs, and full of false candidates.
+std::vector<SplitCase> huge_delimiter_cases()
 {
-  public:
-    explicit PageEndString(const std::string &s)
-    {
-        size_t page = size_t(sysconf(_SC_PAGESIZE));
-        size_t data = (s.size() + 1 + page - 1) / page * page;
-        size_ = data + page;
-        void *map = mmap(nullptr, size_, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (map == MAP_FAILED)
-            return;
-        map_ = static_cast<char *>(map);
-        if (mprotect(map_ + data, page, PROT_NONE) != 0)
-            return;
-        str_ = map_ + data - (s.size() + 1);
-        std::memcpy(str_, s.c_str(), s.size() + 1);
-    }
-    ~PageEndString()
-    {
-        if (map_)
-            munmap(map_, size_);
-    }
-    PageEndString(const PageEndString &) = delete;
-    PageEndString &operator=(const PageEndString &) = delete;
-
-    const char *get() const
-    {
-        return str_;
-    }
-
-  private:
-    char *map_ = nullptr;
-    char *str_ = nullptr;
-    size_t size_ = 0;
-};
-
-struct SearchCase {
-    std::string name;
-    std::string input;
-    std::string delim;
-    std::vector<std::string> pieces;
-};
-
-void PrintTo(const SearchCase &c, std::ostream *os)
-{
-    *os << c.name;
+    static const std::string delim = "<" + repeated("a", 99999);
+    static const std::string shorter = repeated("a", 50000);
+    static const std::string partial = "x" + delim.substr(0, 99999);
+    static const std::string runs = delim + "x" + delim + delim + "y" + partial;
+    static const std::string only = delim + delim + delim;
+    static const std::string a_delim = repeated("a", 99999) + "b";
+    // Two false candidates of 99,999 bytes each exhaust what the search by
+    // the first byte may spend; the occurrence is found by strstr.
+    static const std::string a_input =
+        repeated("a", 100009) + "b" + repeated("a", 1000);
+    return {
+        {"HugeLongerThanInput", shorter, delim, {shorter}},
+        {"HugePartialAtEnd", partial, delim, {partial}},
+        {"HugeInRuns", runs, delim, {"", "x", "y" + partial}},
+        {"HugeOnlyCopies", only, delim, {"", ""}},
+        {"HugeFalseCandidates",
+         a_input,
+         a_delim,
+         {repeated("a", 10), repeated("a", 1000)}},
+    };
 }
 
-// `times` copies of `piece`, then `last`.
-std::vector<std::string> pieces(const std::string &piece, size_t times,
-                                const std::string &last)
+INSTANTIATE_TEST_SUITE_P(Long, Split, testing::ValuesIn(long_cases()),
+                         split_case_name);
+
+INSTANTIATE_TEST_SUITE_P(HugeDelimiter, Split,
+                         testing::ValuesIn(huge_delimiter_cases()),
+                         split_case_name);
+
+// A delimiter of 300 bytes, which the search compares in blocks after its
+// first bytes: inputs that end inside a block, near misses that differ in
+// each block or only in the last byte, and copies in a run and at the end.
+// Its first byte stands nowhere else, so that each near miss is one false
+// candidate and the search compares them all itself.
+std::vector<SplitCase> block_cases()
 {
-    std::vector<std::string> out(times, piece);
-    out.push_back(last);
-    return out;
+    static const std::string delim = [] {
+        std::string d = "<";
+        for (size_t i = 1; i < 300; ++i)
+            d.push_back(char('a' + (i * 7 + i / 26) % 26));
+        return d;
+    }();
+    auto changed = [](size_t at) {
+        std::string miss = delim;
+        miss[at] = '#';
+        return miss;
+    };
+    static const std::string in_first = "x" + delim.substr(0, 40);
+    static const std::string in_last = "x" + delim.substr(0, 299);
+    static const std::string misses =
+        changed(20) + changed(100) + changed(250) + changed(299) + delim + "y";
+    static const std::string at_end = "a" + delim;
+    static const std::string run = delim + delim + "m" + delim;
+    return {
+        {"BlocksInputEndsInFirstBlock", in_first, delim, {in_first}},
+        {"BlocksInputEndsInLastBlock", in_last, delim, {in_last}},
+        {"BlocksNearMissInEachBlock",
+         misses,
+         delim,
+         {changed(20) + changed(100) + changed(250) + changed(299), "y"}},
+        {"BlocksOccurrenceAtEnd", at_end, delim, {"a", ""}},
+        {"BlocksRunAndCopy", run, delim, {"", "m", ""}},
+    };
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, Split, testing::ValuesIn(block_cases()),
+                         split_case_name);
 
 // More separations than the counting pass could remember for the filling
 // pass (a few hundred today), so that what follows them is searched by
@@ -111,10 +155,10 @@ std::string head(const std::string &delim)
 
 // The same case behind head(), whose separation the case's input must not
 // continue: head_separations pieces "p" come first.
-SearchCase behind_head(const SearchCase &c)
+SplitCase behind_head(const SplitCase &c)
 {
-    SearchCase out{c.name + "PastHead", head(c.delim) + c.input, c.delim,
-                   std::vector<std::string>(head_separations, "p")};
+    SplitCase out{c.name + "PastHead", head(c.delim) + c.input, c.delim,
+                  std::vector<std::string>(head_separations, "p")};
     out.pieces.insert(out.pieces.end(), c.pieces.begin(), c.pieces.end());
     return out;
 }
@@ -125,9 +169,9 @@ SearchCase behind_head(const SearchCase &c)
 // candidates agreeing on agree, agree - 1, ... 1 bytes; `runs` of them
 // come before an occurrence, and the input ends in a^agree, candidates
 // whose agreement runs into the terminator.
-std::vector<SearchCase> agreeing_cases()
+std::vector<SplitCase> agreeing_cases()
 {
-    std::vector<SearchCase> out;
+    std::vector<SplitCase> out;
     const size_t agreements[] = {2,   3,   7,    8,    9,    15,  16,  17,
                                  31,  32,  33,   63,   64,   65,  127, 255,
                                  256, 257, 1023, 4095, 4096, 4097};
@@ -138,11 +182,11 @@ std::vector<SearchCase> agreeing_cases()
             const std::string delim =
                 run + "b" + (inner ? std::string(16, 'c') : "");
             const std::string misses = repeated(run + "c", runs);
-            SearchCase c{"Agree" + std::to_string(agree) +
-                             (inner ? "DiffersInside" : "DiffersAtEnd"),
-                         misses + delim + "z" + delim + run,
-                         delim,
-                         {misses, "z", run}};
+            SplitCase c{"Agree" + std::to_string(agree) +
+                            (inner ? "DiffersInside" : "DiffersAtEnd"),
+                        misses + delim + "z" + delim + run,
+                        delim,
+                        {misses, "z", run}};
             out.push_back(c);
             if (agree <= 64)
                 out.push_back(behind_head(c));
@@ -154,9 +198,9 @@ std::vector<SearchCase> agreeing_cases()
 // Separations followed by a partial copy of the delimiter, agreeing on
 // two bytes or more: the separation ends before it, in the middle of the
 // input and at its very end.
-std::vector<SearchCase> partial_after_separation_cases()
+std::vector<SplitCase> partial_after_separation_cases()
 {
-    std::vector<SearchCase> out = {
+    std::vector<SplitCase> out = {
         {"PartialAfterSeparation", "xabcabzabcab", "abc", {"x", "abz", "ab"}},
         {"PartialAfterRun", "xabcabcabcabq", "abc", {"x", "abq"}},
         // No occurrence at all: every a agrees on up to 40 bytes.
@@ -190,9 +234,9 @@ std::vector<SearchCase> partial_after_separation_cases()
 // does it at one of these candidates. An occurrence starts one byte before
 // each: a search that restarted there would find a copy of the delimiter
 // that overlaps the separation before it.
-std::vector<SearchCase> hand_over_cases()
+std::vector<SplitCase> hand_over_cases()
 {
-    std::vector<SearchCase> out;
+    std::vector<SplitCase> out;
     for (const std::string middle : {"b", "bc", "bcd"}) {
         const std::string delim = "aa" + middle + "a";
         const std::string rest = delim.substr(1, delim.size() - 2);
@@ -207,48 +251,12 @@ std::vector<SearchCase> hand_over_cases()
     return out;
 }
 
-class SplitSearch : public testing::TestWithParam<SearchCase>
-{
-};
-
-TEST_P(SplitSearch, HeapCopies)
-{
-    const SearchCase &c = GetParam();
-    HeapString input = heap_string(c.input);
-    HeapString delim = heap_string(c.delim);
-    char **v = nullptr;
-    auto calls = probe::watch([&] { v = strsplit(input.get(), delim.get()); });
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(strvec::strings(v), c.pieces);
-    if (probe::available()) {
-        EXPECT_TRUE(strvec::built_exactly(calls, v, c.pieces));
-    }
-    EXPECT_EQ(std::string(input.get()), c.input);
-    EXPECT_EQ(std::string(delim.get()), c.delim);
-    strfreev(v);
-}
-
-TEST_P(SplitSearch, AtPageEnds)
-{
-    const SearchCase &c = GetParam();
-    PageEndString input(c.input);
-    PageEndString delim(c.delim);
-    ASSERT_NE(input.get(), nullptr);
-    ASSERT_NE(delim.get(), nullptr);
-    char **v = strsplit(input.get(), delim.get());
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(strvec::strings(v), c.pieces);
-    strfreev(v);
-}
-
-auto case_name = [](const auto &info) { return info.param.name; };
-
-INSTANTIATE_TEST_SUITE_P(Agreeing, SplitSearch,
-                         testing::ValuesIn(agreeing_cases()), case_name);
-INSTANTIATE_TEST_SUITE_P(Partial, SplitSearch,
+INSTANTIATE_TEST_SUITE_P(Agreeing, Split, testing::ValuesIn(agreeing_cases()),
+                         split_case_name);
+INSTANTIATE_TEST_SUITE_P(Partial, Split,
                          testing::ValuesIn(partial_after_separation_cases()),
-                         case_name);
-INSTANTIATE_TEST_SUITE_P(HandOver, SplitSearch,
-                         testing::ValuesIn(hand_over_cases()), case_name);
+                         split_case_name);
+INSTANTIATE_TEST_SUITE_P(HandOver, Split, testing::ValuesIn(hand_over_cases()),
+                         split_case_name);
 
 } // namespace
