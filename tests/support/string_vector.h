@@ -17,7 +17,7 @@ namespace strvec
 {
 
 // The strings of a NULL-terminated vector, in slot order.
-inline std::vector<std::string> strings(char **v)
+inline std::vector<std::string> strings(const char *const *v)
 {
     std::vector<std::string> out;
     for (; v && *v; ++v)

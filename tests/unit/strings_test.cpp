@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strconcat, strjoin, strchop and strchomp.
+#include "cases.h"
 #include "support/alloc_probe.h"
+#include "support/bad_input.h"
 #include "support/heap_string.h"
 #include "tobri.h"
 
@@ -16,24 +18,11 @@
 namespace
 {
 
-// Stands for a result not yet stored.
-char unset = 0;
-
 /* ---- strconcat --------------------------------------------------------- */
-
-struct Pair {
-    const char *a;
-    const char *b;
-};
-
-const Pair concat_pairs[] = {
-    {"foo", "bar"},         {"", "bar"},      {"foo", ""}, {"", ""},
-    {"\xe9t\xe9", " \xa0"}, {"a b\n", "\tc"},
-};
 
 TEST(Strconcat, OneMallocOfExactSize)
 {
-    for (const Pair &p : concat_pairs) {
+    for (const concat_case &p : concat_cases) {
         SCOPED_TRACE(std::string(p.a) + "|" + p.b);
         HeapString a = heap_string(p.a), b = heap_string(p.b);
         char *out = nullptr;
@@ -66,20 +55,6 @@ TEST(Strconcat, FailedMallocReturnsNull)
     EXPECT_STREQ(b.get(), "bar");
 }
 
-TEST(Strconcat, NullArgumentReturnsNullAllocatingNothing)
-{
-    char *first = &unset, *second = &unset;
-    auto calls = probe::watch([&] {
-        first = strconcat(nullptr, "b");
-        second = strconcat("a", nullptr);
-    });
-    EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    if (probe::available()) {
-        EXPECT_TRUE(calls.empty());
-    }
-}
-
 TEST(Strconcat, MfreeReleasesTheBlock)
 {
     char *out = strconcat("foo", "bar");
@@ -92,25 +67,9 @@ TEST(Strconcat, MfreeReleasesTheBlock)
 
 /* ---- strjoin ----------------------------------------------------------- */
 
-struct JoinCase {
-    const char *first;
-    const char *second;
-    size_t block; // bytes of the first string's block; 0 for exact
-};
-
-const JoinCase join_cases[] = {
-    {"foo", "bar", 0},
-    {"", "bar", 0},
-    {"foo", "", 0},
-    {"", "", 0},
-    {"a b", "c d", 0},
-    // A block already large enough is still resized to the exact size.
-    {"foo", "bar", 64},
-};
-
 TEST(Strjoin, OneReallocToExactSize)
 {
-    for (const JoinCase &c : join_cases) {
+    for (const join_case &c : join_cases) {
         SCOPED_TRACE(std::string(c.first) + "|" + c.second + "|" +
                      std::to_string(c.block));
         HeapString first = heap_string(c.first, c.block);
@@ -167,22 +126,6 @@ TEST(Strjoin, FailedReallocOfSelfJoinLeavesFirstIntact)
     EXPECT_STREQ(first.get(), "keep");
 }
 
-TEST(Strjoin, NullArgumentReturnsNullTouchingNothing)
-{
-    HeapString first = heap_string("foo");
-    char *no_first = &unset, *no_second = &unset;
-    auto calls = probe::watch([&] {
-        no_first = strjoin(nullptr, "bar");
-        no_second = strjoin(first.get(), nullptr);
-    });
-    EXPECT_EQ(no_first, nullptr);
-    EXPECT_EQ(no_second, nullptr);
-    if (probe::available()) {
-        EXPECT_TRUE(calls.empty());
-    }
-    EXPECT_STREQ(first.get(), "foo");
-}
-
 // The second string lies in a block of its own, above the first string's,
 // and realloc moves the first block (the probe makes it, and poisons the
 // old block, and the new one as far as the second string's distance from
@@ -192,7 +135,7 @@ TEST(Strjoin, NullArgumentReturnsNullTouchingNothing)
 // only poison.
 TEST(Strjoin, SecondApartFromMovingFirst)
 {
-    for (const JoinCase &c : join_cases) {
+    for (const join_case &c : join_cases) {
         SCOPED_TRACE(std::string(c.first) + "|" + c.second + "|" +
                      std::to_string(c.block));
         size_t block = std::max(
@@ -226,11 +169,12 @@ TEST(Strjoin, SecondApartFromMovingFirst)
     }
 }
 
-// The second string lies in the first string's block. The block is filled
-// to the brim and boxed in by a neighbour, so that growing it moves it and
-// frees the old block; where the allocator can be observed, realloc is made
-// to move it and the old block is poisoned. A copy from the old address
-// would read freed, poisoned bytes (a sanitizer build reports the read).
+// The second string lies in the first string's block: the whole string, a
+// tail of it, or its terminator. The block is filled to the brim and boxed
+// in by a neighbour, so that growing it moves it and frees the old block;
+// where the allocator can be observed, realloc is made to move it and the
+// old block is poisoned. A copy from the old address would read freed,
+// poisoned bytes (a sanitizer build reports the read).
 struct InsideCase {
     const char *name;
     const char *first;
@@ -245,6 +189,8 @@ const InsideCase inside_cases[] = {
     {"IntoTheMiddle", "prefix-and-tail-of-the-block", 11,
      "prefix-and-tail-of-the-block tail-of-the-block"},
     {"AtTheTerminator", "whole", 5, "whole "},
+    {"OneByteIn", "abc", 1, "abc bc"},
+    {"BothEmpty", "", 0, " "},
 };
 
 TEST(Strjoin, SecondInsideFirst)
@@ -253,6 +199,7 @@ TEST(Strjoin, SecondInsideFirst)
         SCOPED_TRACE(c.name);
         HeapString first = heap_string(c.first);
         HeapString neighbour = heap_string(std::string(15, 'n'));
+        void *old_block = first.get();
 
         char *out = nullptr;
         auto calls = probe::watch_moving(
@@ -264,8 +211,24 @@ TEST(Strjoin, SecondInsideFirst)
         if (probe::available()) {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].op, probe::Op::Realloc);
+            EXPECT_EQ(calls[0].in, old_block);
             EXPECT_EQ(calls[0].size, std::strlen(c.joined) + 1);
         }
+        mfree(out);
+    }
+}
+
+// strconcat of the same strings only reads them.
+TEST(Strconcat, SecondInsideFirst)
+{
+    for (const InsideCase &c : inside_cases) {
+        SCOPED_TRACE(c.name);
+        HeapString first = heap_string(c.first);
+        char *out = strconcat(first.get(), first.get() + c.offset);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::string(out),
+                  std::string(c.first) + (c.first + c.offset));
+        EXPECT_STREQ(first.get(), c.first);
         mfree(out);
     }
 }
@@ -273,23 +236,19 @@ TEST(Strjoin, SecondInsideFirst)
 /* ---- strchop and strchomp ---------------------------------------------- */
 
 // An in-place edit: the string is written after a guard byte, so that a
-// write before the string's first byte shows. `after` is the whole buffer
-// behind the guard as it must be afterwards, terminators included.
-struct EditCase {
-    const char *name;
-    std::string before;
-    std::string after;
-};
-
+// write before the string's first byte shows. Afterwards the whole buffer
+// behind the guard holds the kept bytes and zeros up to the terminator.
 using EditFn = char *(*)(char *);
 
-void check_edits(EditFn edit, const std::vector<EditCase> &cases)
+template <size_t N>
+void check_edits(EditFn edit, const edit_case (&cases)[N])
 {
-    for (const EditCase &c : cases) {
+    for (const edit_case &c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string before = c.before;
         // The guard is whitespace, the last byte before the string; the
         // block ends at the string's terminator.
-        HeapString buf = heap_string(" " + c.before);
+        HeapString buf = heap_string(" " + before);
         char *s = buf.get() + 1;
 
         char *out = nullptr;
@@ -297,58 +256,84 @@ void check_edits(EditFn edit, const std::vector<EditCase> &cases)
 
         EXPECT_EQ(out, s);
         EXPECT_EQ(buf.get()[0], ' ');
-        EXPECT_EQ(std::string(s, c.before.size() + 1),
-                  c.after + std::string(1, '\0'));
+        std::string after = c.kept;
+        after.resize(before.size() + 1, '\0');
+        EXPECT_EQ(std::string(s, before.size() + 1), after);
         if (probe::available()) {
             EXPECT_TRUE(calls.empty());
         }
     }
 }
 
-std::string bytes(const char *s, size_t n)
-{
-    return std::string(s, n);
-}
-
 TEST(Strchop, RemovesExactlyTheLastByte)
 {
-    check_edits(strchop,
-                {
-                    {"Word", "abc", bytes("ab\0", 3)},
-                    {"OneByte", "a", bytes("\0", 1)},
-                    {"Empty", "", ""},
-                    {"NewlineIsJustAByte", "ab\n", bytes("ab\0", 3)},
-                    {"OnlyOneOfCrLf", "a\r\n", bytes("a\r\0", 3)},
-                    {"ByteNotCharacter", "\xc3\xa9", bytes("\xc3\0", 2)},
-                });
+    check_edits(strchop, chop_cases);
 }
 
 TEST(Strchomp, RemovesTrailingWhitespaceRun)
 {
-    check_edits(
-        strchomp,
-        {
-            {"EverySpaceByte", "x \t\n\v\f\r", bytes("x\0\0\0\0\0\0", 7)},
-            {"LeadingStays", "  abc", "  abc"},
-            {"InnerStays", "a b\tc", "a b\tc"},
-            {"StopsAtNonSpace", "a \tb \n", bytes("a \tb\0\0", 6)},
-            {"AllWhitespace", " \t ", bytes("\0\0\0", 3)},
-            {"OneSpace", " ", bytes("\0", 1)},
-            {"OneNewline", "\n", bytes("\0", 1)},
-            {"Empty", "", ""},
-            {"Nothing", "abc", "abc"},
-            // In the POSIX locale no byte from 0x80 up is whitespace.
-            {"TrailingNel", "a \x85", "a \x85"},
-            {"TrailingNbsp", "a\xa0", "a\xa0"},
-            {"SpaceAfterHighByte", "a\xa0 ", bytes("a\xa0\0", 3)},
-            {"TrailingFF", "a\xff", "a\xff"},
-        });
+    check_edits(strchomp, chomp_cases);
 }
 
-TEST(Trim, NullReturnsNull)
+/* ---- Inputs at the edge of the contract -------------------------------- */
+
+std::vector<BadInput> bad_inputs()
 {
-    EXPECT_EQ(strchop(nullptr), nullptr);
-    EXPECT_EQ(strchomp(nullptr), nullptr);
+    static char unset; // stands for a result not yet stored
+    return {
+        {"strconcat NULL first",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strconcat(nullptr, "b"); });
+             r.ok = s == nullptr;
+         }},
+        {"strconcat NULL second",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strconcat("a", nullptr); });
+             r.ok = s == nullptr;
+         }},
+        {"strconcat both NULL",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strconcat(nullptr, nullptr); });
+             r.ok = s == nullptr;
+         }},
+        // strjoin: a NULL argument touches nothing
+        {"strjoin NULL first does not start a new string",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strjoin(nullptr, "b"); });
+             r.ok = s == nullptr;
+         }},
+        {"strjoin NULL second leaves the first the caller's",
+         [](BadInputReport &r) {
+             HeapString first = heap_string("abc");
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strjoin(first.get(), nullptr); });
+             r.ok = s == nullptr && std::strcmp(first.get(), "abc") == 0;
+         }},
+        {"strjoin both NULL",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strjoin(nullptr, nullptr); });
+             r.ok = s == nullptr;
+         }},
+        {"strchop NULL",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strchop(nullptr); });
+             r.ok = s == nullptr;
+         }},
+        {"strchomp NULL",
+         [](BadInputReport &r) {
+             char *s = &unset;
+             r.calls = probe::watch([&] { s = strchomp(nullptr); });
+             r.ok = s == nullptr;
+         }},
+    };
 }
+
+BAD_INPUT_TABLE(StringsBadInput, bad_inputs());
 
 } // namespace

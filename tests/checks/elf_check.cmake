@@ -17,8 +17,8 @@ macro(fail msg)
     string(APPEND failures "  - ${msg}\n")
 endmacro()
 
-include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/support/instrumented.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/instrumented.cmake)
 
 instrumented_by(runtime_symbol ${LIB} ${READELF})
 if(runtime_symbol)

@@ -4,6 +4,7 @@
 // shape of the chain afterwards, the blocks obtained and released, and the
 // calls made to the comparison function.
 #include "support/alloc_probe.h"
+#include "support/bad_input.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
@@ -259,8 +260,9 @@ TEST(ListStep, NextAndLastFromAnyNode)
         int next;
         int last;
     } const cases[] = {
-        {"NULL", 0, none, none, none},    {"one node", 1, 0, none, 0},
-        {"first of three", 3, 0, 1, 2},   {"middle of three", 3, 1, 2, 2},
+        {"one node", 1, 0, none, 0},
+        {"first of three", 3, 0, 1, 2},
+        {"middle of three", 3, 1, 2, 2},
         {"last of three", 3, 2, none, 2},
     };
     for (const auto &c : cases) {
@@ -297,7 +299,6 @@ TEST(ListFind, ByPointerFromTheNodeGiven)
         {"no NULL item from the node given on", 5, none, none},
         {"equal content elsewhere is not the item", 0, twin, none},
         {"item not stored", 0, 3, none},
-        {"NULL list", none, 0, none},
     };
     const std::vector<dlist *> before = walk(chain.head);
     for (const auto &c : cases) {
@@ -354,7 +355,6 @@ TEST(ListFindCustom, CallsInListOrderUntilTheFirstZero)
         {"all negative", 4, 0, {-1, -1, -1, -1}, {0, 1, 2, 3}, none},
         {"starts at the node given", 4, 2, {0, 0, 1, 0}, {2, 3}, 3},
         {"one node, no match", 1, 0, {1}, {0}, none},
-        {"empty list: no call", 0, none, {}, {}, none},
     };
     static const int value_block = 0;
     const void *value = &value_block; // never one of the items
@@ -377,15 +377,6 @@ TEST(ListFindCustom, CallsInListOrderUntilTheFirstZero)
         EXPECT_EQ(log.values,
                   std::vector<const void *>(c.visited.size(), value));
     }
-}
-
-TEST(ListFindCustom, NoFunctionFindsNothing)
-{
-    Chain chain(distinct(3));
-    const std::vector<dlist *> before = walk(chain.head);
-    EXPECT_EQ(dlist_find_custom(chain.head, chain.item(0), nullptr), nullptr);
-    EXPECT_EQ(dlist_find_custom(nullptr, chain.item(0), nullptr), nullptr);
-    EXPECT_EQ(walk(chain.head), before);
 }
 
 // ---- dlist_delete_node -----------------------------------------------------
@@ -417,9 +408,6 @@ TEST(ListDelete, UnlinksAndReleasesExactlyTheNode)
          1,
          0,
          {0, 1, 2}},
-        {"NULL node", 3, none, 0, 0, {0, 1, 2}},
-        {"from the empty list", 0, stranger, 0, none, {}},
-        {"NULL from the empty list", 0, none, 0, none, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -457,6 +445,93 @@ TEST(ListDelete, UnlinksAndReleasesExactlyTheNode)
         }
     }
 }
+
+// ---- a NULL list, node or function ---------------------------------------
+
+int calls_to_cmp = 0;
+int count_cmp(const void *, const void *)
+{
+    ++calls_to_cmp;
+    return 0;
+}
+
+std::vector<BadInput> bad_inputs()
+{
+    static char item_a, item_b;
+    return {
+        {"dlist_next NULL",
+         [](BadInputReport &r) {
+             dlist *n = nullptr;
+             r.calls = probe::watch([&] { n = dlist_next(nullptr); });
+             r.ok = n == nullptr;
+         }},
+        {"dlist_last_node NULL",
+         [](BadInputReport &r) {
+             dlist *n = nullptr;
+             r.calls = probe::watch([&] { n = dlist_last_node(nullptr); });
+             r.ok = n == nullptr;
+         }},
+        {"dlist_find in NULL, for an item and for NULL",
+         [](BadInputReport &r) {
+             dlist *n = nullptr, *m = nullptr;
+             r.calls = probe::watch([&] {
+                 n = dlist_find(nullptr, &item_a);
+                 m = dlist_find(nullptr, nullptr);
+             });
+             r.ok = n == nullptr && m == nullptr;
+         }},
+        {"dlist_find_custom in NULL calls nothing",
+         [](BadInputReport &r) {
+             dlist *n = nullptr, *m = nullptr;
+             calls_to_cmp = 0;
+             r.calls = probe::watch([&] {
+                 n = dlist_find_custom(nullptr, &item_a, count_cmp);
+                 m = dlist_find_custom(nullptr, &item_a, nullptr);
+             });
+             r.ok = n == nullptr && m == nullptr && calls_to_cmp == 0;
+         }},
+        {"dlist_find_custom with NULL function finds nothing",
+         [](BadInputReport &r) {
+             dlist second = {&item_b, nullptr};
+             dlist first = {&item_a, &second};
+             dlist *n = &first;
+             r.calls = probe::watch(
+                 [&] { n = dlist_find_custom(&first, &item_a, nullptr); });
+             r.ok = n == nullptr && first.data == &item_a &&
+                    first.next == &second && second.next == nullptr;
+         }},
+        {"dlist_delete_node NULL from NULL",
+         [](BadInputReport &r) {
+             dlist sentinel = {nullptr, nullptr};
+             dlist *n = &sentinel;
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(nullptr, nullptr); });
+             r.ok = n == nullptr;
+         }},
+        {"dlist_delete_node NULL from a list changes nothing",
+         [](BadInputReport &r) {
+             dlist second = {&item_b, nullptr};
+             dlist first = {&item_a, &second};
+             dlist *n = nullptr;
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(&first, nullptr); });
+             r.ok =
+                 n == &first && first.next == &second && second.next == nullptr;
+         }},
+        {"dlist_delete_node from NULL releases the node",
+         [](BadInputReport &r) {
+             dlist *node = dlist_prepend(nullptr, &item_a);
+             ASSERT_NE(node, nullptr);
+             dlist *n = node;
+             r.released = {node};
+             r.calls =
+                 probe::watch([&] { n = dlist_delete_node(nullptr, node); });
+             r.ok = n == nullptr;
+         }},
+    };
+}
+
+BAD_INPUT_TABLE(ListBadInput, bad_inputs());
 
 // ---- items are the caller's ------------------------------------------------
 

@@ -12,7 +12,7 @@
 #         -P build_switches_check.cmake
 cmake_policy(VERSION 3.22)
 
-include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 # The post-link tool that the library's build runs: a target of the build,
 # or a project of its own built for the build machine in a cross build.

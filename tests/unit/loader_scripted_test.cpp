@@ -14,10 +14,16 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdio_ext.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -286,19 +292,48 @@ TEST(ModuleClose, PassesHandleAndResultThrough)
     }
 }
 
+// The numbers of the requests in `calls` (one module_open) that obtained
+// blocks of the lines' sizes and gave them back: the lines' own blocks.
+std::vector<size_t> line_requests(const std::vector<probe::Call> &calls,
+                                  const std::string (&lines)[3])
+{
+    const auto frees = probe::freed(calls);
+    std::vector<size_t> out;
+    size_t request = 0;
+    for (const auto &call : calls) {
+        if (call.op == probe::Op::Free)
+            continue;
+        ++request;
+        bool freed =
+            std::find(frees.begin(), frees.end(), call.out) != frees.end();
+        for (const auto &line : lines) {
+            if (call.op == probe::Op::Malloc && call.size == line.size() &&
+                freed)
+                out.push_back(request);
+        }
+    }
+    return out;
+}
+
+// A name that opens nowhere, with LD_LIBRARY_PATH set: all three lines.
+class ModuleOpenLines : public testing::Test
+{
+  protected:
+    const std::string name = "libtobri_missing_plugin.so";
+    const std::string search_path = "/opt/plugins";
+    EnvGuard env{"LD_LIBRARY_PATH", search_path.c_str()};
+    const std::string lines[3] = {line1(name, search_path),
+                                  line2(name, search_path), line3(name)};
+    const std::string output = lines[0] + lines[1] + lines[2];
+};
+
 // Each progress line is written from a block of its own, which goes back
 // to the allocator; where none can be had, the line is still written
 // whole. The lines' blocks are told from the scripted loader's by their
 // sizes, which differ for this search path, and by being freed.
-TEST(ModuleOpenLines, WholeWithoutTheirBlocks)
+TEST_F(ModuleOpenLines, WholeWithoutTheirBlocks)
 {
     REQUIRE_PROBE();
-    const std::string name = "libtobri_missing_plugin.so";
-    const std::string search_path = "/opt/plugins";
-    EnvGuard env("LD_LIBRARY_PATH", search_path.c_str());
-    const std::string lines[] = {line1(name, search_path),
-                                 line2(name, search_path), line3(name)};
-    const std::string output = lines[0] + lines[1] + lines[2];
 
     // Twice: the first run leaves the scripted loader's records with the
     // room that every later run finds, so that the requests of the second
@@ -313,25 +348,11 @@ TEST(ModuleOpenLines, WholeWithoutTheirBlocks)
         EXPECT_EQ(handle, nullptr);
         ASSERT_EQ(capture.finish(), output);
     }
-    const auto frees = probe::freed(calls);
-    std::vector<size_t> line_requests;
-    size_t request = 0;
-    for (const auto &call : calls) {
-        if (call.op == probe::Op::Free)
-            continue;
-        ++request;
-        bool freed =
-            std::find(frees.begin(), frees.end(), call.out) != frees.end();
-        for (const auto &line : lines) {
-            if (call.op == probe::Op::Malloc && call.size == line.size() &&
-                freed)
-                line_requests.push_back(request);
-        }
-    }
-    ASSERT_EQ(line_requests.size(), 3u)
+    const std::vector<size_t> requests = line_requests(calls, lines);
+    ASSERT_EQ(requests.size(), 3u)
         << "a block of each line's size, freed in the call";
 
-    for (size_t fail_at : line_requests) {
+    for (size_t fail_at : requests) {
         scripted_dl::reset();
         StderrCapture failing;
         handle = fake_handle(1);
@@ -340,6 +361,187 @@ TEST(ModuleOpenLines, WholeWithoutTheirBlocks)
         EXPECT_EQ(handle, nullptr);
         EXPECT_EQ(failing.finish(), output)
             << "request " << fail_at << " failed";
+    }
+}
+
+// A stream that stands in for stderr in the test below. stdio never locks
+// it by itself (FSETLOCKING_BYCALLER): only flockfile holds its lock. What
+// is written lands in fixed storage, for the request numbers must not move.
+// At each write from the testing thread into the watched range of the
+// output, another thread tries the lock and, where it gets it, writes a
+// line of its own through the stream, as any thread may between two calls
+// that write to stderr.
+class WatchedStderr
+{
+  public:
+    WatchedStderr()
+    {
+        cookie_io_functions_t io = {};
+        io.write = &WatchedStderr::write;
+        stream_ = fopencookie(this, "w", io);
+        if (!stream_)
+            return;
+        setvbuf(stream_, nullptr, _IONBF, 0);
+        __fsetlocking(stream_, FSETLOCKING_BYCALLER);
+        saved_ = stderr;
+        stderr = stream_;
+        other_ = std::thread([this] { serve(); });
+    }
+
+    ~WatchedStderr()
+    {
+        if (!stream_)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        other_.join();
+        stderr = saved_;
+        std::fclose(stream_);
+    }
+
+    WatchedStderr(const WatchedStderr &) = delete;
+    WatchedStderr &operator=(const WatchedStderr &) = delete;
+
+    bool ready() const
+    {
+        return stream_ != nullptr;
+    }
+
+    // The writes at offsets from..to of the output are watched.
+    void watch(size_t from, size_t to)
+    {
+        from_ = from;
+        to_ = to;
+        len_ = 0;
+        watched_ = 0;
+        intrusions_ = 0;
+    }
+
+    std::string text() const
+    {
+        return std::string(text_, len_);
+    }
+
+    size_t watched() const
+    {
+        return watched_;
+    }
+
+    // Watched writes during which the other thread got the lock.
+    size_t intrusions() const
+    {
+        return intrusions_;
+    }
+
+    // Whether another thread can take the stream's lock now.
+    bool lock_free()
+    {
+        return ask() == Answer::GotIn;
+    }
+
+    static constexpr char intruder_line[] = "[another thread]\n";
+
+  private:
+    enum class Answer { None, GotIn, Refused };
+
+    static ssize_t write(void *cookie, const char *buf, size_t size)
+    {
+        auto *self = static_cast<WatchedStderr *>(cookie);
+        size_t at = self->len_;
+        size = std::min(size, sizeof self->text_ - at);
+        std::memcpy(self->text_ + at, buf, size);
+        self->len_ += size;
+        if (std::this_thread::get_id() != self->other_.get_id() &&
+            at >= self->from_ && at < self->to_) {
+            ++self->watched_;
+            if (self->ask() == Answer::GotIn)
+                ++self->intrusions_;
+        }
+        return ssize_t(size);
+    }
+
+    // Has the other thread try the lock, and waits for its answer.
+    Answer ask()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        answer_ = Answer::None;
+        asked_ = true;
+        wake_.notify_all();
+        wake_.wait(hold, [this] { return answer_ != Answer::None; });
+        return answer_;
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        for (;;) {
+            wake_.wait(hold, [this] { return asked_ || quit_; });
+            if (quit_)
+                return;
+            asked_ = false;
+            Answer answer = Answer::Refused;
+            if (ftrylockfile(stream_) == 0) {
+                std::fputs(intruder_line, stream_);
+                funlockfile(stream_);
+                answer = Answer::GotIn;
+            }
+            answer_ = answer;
+            wake_.notify_all();
+        }
+    }
+
+    std::FILE *stream_ = nullptr;
+    std::FILE *saved_ = nullptr;
+    std::thread other_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool asked_ = false;
+    bool quit_ = false;
+    Answer answer_ = Answer::None;
+    char text_[8192] = {};
+    size_t len_ = 0;
+    size_t from_ = 0, to_ = 0;
+    size_t watched_ = 0, intrusions_ = 0;
+};
+
+// A line written without its block goes out part by part under the
+// stream's lock: another thread that writes to stderr meanwhile cannot get
+// between the parts, and can once the line is out.
+TEST_F(ModuleOpenLines, WithoutTheirBlocksUnderTheStreamLock)
+{
+    REQUIRE_PROBE();
+
+    WatchedStderr err;
+    ASSERT_TRUE(err.ready());
+    std::fputs("", stderr); // the stream's first write, before any count
+    void *handle = fake_handle(1);
+    std::vector<probe::Call> calls;
+    for (int run = 0; run < 2; ++run) { // as in WholeWithoutTheirBlocks
+        scripted_dl::reset();
+        err.watch(0, 0);
+        calls =
+            probe::watch([&] { handle = module_open(name.c_str(), RTLD_NOW); });
+        ASSERT_EQ(err.text(), output);
+    }
+    const std::vector<size_t> requests = line_requests(calls, lines);
+    ASSERT_EQ(requests.size(), 3u);
+
+    size_t from = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1) + " without its block");
+        scripted_dl::reset();
+        err.watch(from, from + lines[i].size());
+        probe::watch([&] { handle = module_open(name.c_str(), RTLD_NOW); },
+                     requests[i]);
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_GT(err.watched(), 1u) << "the line went out in one piece";
+        EXPECT_EQ(err.intrusions(), 0u) << "another thread got into the line";
+        EXPECT_EQ(err.text(), output);
+        EXPECT_TRUE(err.lock_free()) << "the stream is still locked";
+        from += lines[i].size();
     }
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The library frame: the version record and mfree.
 #include "support/alloc_probe.h"
+#include "support/bad_input.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -55,15 +57,6 @@ TEST(Version, WritablePointerToReadOnlyText)
     EXPECT_EQ(text_perms[1], '-') << text_perms;
 }
 
-TEST(Mfree, NullCallsNothing)
-{
-    REQUIRE_PROBE();
-    probe::AllocScope scope;
-    mfree(nullptr);
-    scope.stop();
-    EXPECT_TRUE(scope.calls().empty());
-}
-
 TEST(Mfree, ReleasesHostBlockThroughFree)
 {
     REQUIRE_PROBE();
@@ -77,5 +70,18 @@ TEST(Mfree, ReleasesHostBlockThroughFree)
     EXPECT_EQ(calls[0].op, probe::Op::Free);
     EXPECT_EQ(calls[0].in, block);
 }
+
+std::vector<BadInput> bad_inputs()
+{
+    return {
+        {"mfree NULL calls nothing",
+         [](BadInputReport &r) {
+             r.calls = probe::watch([] { mfree(nullptr); });
+             r.ok = true;
+         }},
+    };
+}
+
+BAD_INPUT_TABLE(FrameBadInput, bad_inputs());
 
 } // namespace

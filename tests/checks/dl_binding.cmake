@@ -17,7 +17,7 @@
 # calls and keeps them in the global entries of its GOT (readelf -A). On
 # ppc64 (ELFv1) a slot holds a copy of the function's descriptor, whose
 # entry point the host compares.
-include(${CMAKE_CURRENT_LIST_DIR}/support/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 
 # Per architecture: the versions that each binding must list (the first

@@ -10,8 +10,12 @@
  *
  * The allocator is observed through the executable's own malloc, realloc
  * and free, which the library's references bind to: they count live
- * blocks, remember the size last asked for and can fail the Nth call. */
+ * blocks, remember the size last asked for and can fail the Nth call.
+ *
+ * The cases of the string functions, splitting and command lines are the
+ * GoogleTest suites' own, from ../cases.h. */
 #define _GNU_SOURCE
+#include "../cases.h"
 #include "tobri.h"
 
 #include <dlfcn.h>
@@ -155,20 +159,52 @@ static void test_frame(void)
 
 /* ---- String building and trimming --------------------------------------- */
 
+/* s, edited in place by fn, returns s and reads c->kept, with zeros up to
+ * its old terminator. */
+static int edits_to(char *(*fn)(char *), const struct edit_case *c)
+{
+    char s[64];
+    size_t n = strlen(c->before);
+    memcpy(s, c->before, n + 1);
+    if (fn(s) != s || strcmp(s, c->kept) != 0)
+        return 0;
+    for (size_t i = strlen(c->kept); i <= n; ++i) {
+        if (s[i] != '\0')
+            return 0;
+    }
+    return 1;
+}
+
 static void test_strings(void)
 {
-    char *s = strconcat("ab", "cde");
-    CHECK(s && strcmp(s, "abcde") == 0, "strconcat gave '%s'", s ? s : "NULL");
-    CHECK(last_size == 6, "strconcat asked for %zu bytes", last_size);
+    for (size_t i = 0; i < CASE_COUNT(concat_cases); ++i) {
+        const struct concat_case *c = &concat_cases[i];
+        size_t a = strlen(c->a), b = strlen(c->b);
+        char *s = strconcat(c->a, c->b);
+        CHECK(s && strncmp(s, c->a, a) == 0 && strcmp(s + a, c->b) == 0,
+              "strconcat('%s', '%s') gave '%s'", c->a, c->b, s ? s : "NULL");
+        CHECK(last_size == a + b + 1, "strconcat asked for %zu bytes",
+              last_size);
+        mfree(s);
+    }
     CHECK(strconcat(NULL, "a") == NULL && strconcat("a", NULL) == NULL,
           "strconcat of NULL");
 
-    char *first = malloc(4);
-    strcpy(first, "abc");
-    char *joined = strjoin(first, "de");
-    CHECK(joined && strcmp(joined, "abc de") == 0, "strjoin gave '%s'",
-          joined ? joined : "NULL");
-    CHECK(last_size == 7, "strjoin asked for %zu bytes", last_size);
+    for (size_t i = 0; i < CASE_COUNT(join_cases); ++i) {
+        const struct join_case *c = &join_cases[i];
+        size_t a = strlen(c->first), b = strlen(c->second);
+        char *first = malloc(c->block > a + 1 ? c->block : a + 1);
+        strcpy(first, c->first);
+        char *joined = strjoin(first, c->second);
+        CHECK(joined && strncmp(joined, c->first, a) == 0 && joined[a] == ' ' &&
+                  strcmp(joined + a + 1, c->second) == 0,
+              "strjoin('%s', '%s') gave '%s'", c->first, c->second,
+              joined ? joined : "NULL");
+        CHECK(last_size == a + b + 2, "strjoin asked for %zu bytes", last_size);
+        mfree(joined ? joined : first);
+    }
+    char *joined = malloc(7);
+    strcpy(joined, "abc de");
     fail_countdown = 1;
     char *refused = strjoin(joined, "more");
     fail_countdown = 0;
@@ -177,19 +213,14 @@ static void test_strings(void)
     CHECK(strjoin(NULL, "a") == NULL && strjoin(joined, NULL) == NULL,
           "strjoin of NULL");
     mfree(joined);
-    mfree(s);
 
-    char chop[] = "abc", empty[] = "";
-    CHECK(strchop(chop) == chop && strcmp(chop, "ab") == 0, "strchop");
-    CHECK(strchop(empty) == empty && empty[0] == '\0', "strchop of \"\"");
+    for (size_t i = 0; i < CASE_COUNT(chop_cases); ++i)
+        CHECK(edits_to(strchop, &chop_cases[i]), "strchop %s",
+              chop_cases[i].name);
+    for (size_t i = 0; i < CASE_COUNT(chomp_cases); ++i)
+        CHECK(edits_to(strchomp, &chomp_cases[i]), "strchomp %s",
+              chomp_cases[i].name);
     CHECK(strchop(NULL) == NULL && strchomp(NULL) == NULL, "NULL in place");
-
-    char mixed[] = " \ta b \t\r\n\v\f ";
-    CHECK(strchomp(mixed) == mixed && strcmp(mixed, " \ta b") == 0,
-          "strchomp gave '%s'", mixed);
-    char blank[] = " \n ";
-    CHECK(strchomp(blank) == blank && !blank[0] && !blank[1] && !blank[2],
-          "strchomp of blanks left bytes");
 }
 
 /* Whitespace is the same in every locale: the POSIX bytes, and no byte
@@ -221,83 +252,75 @@ static void test_whitespace_in(const char *locale)
 
 /* ---- String splitting and string vectors -------------------------------- */
 
-struct split_case {
-    const char *s, *delim;
-    const char *want[5];
-};
-
-static const struct split_case split_cases[] = {
-    {"a,b,c", ",", {"a", "b", "c", NULL}},
-    {"", ",", {"", NULL}},
-    {"abc", ",", {"abc", NULL}},
-    {"a,,b", ",", {"a", "b", NULL}},
-    {",a,", ",", {"", "a", "", NULL}},
-    {",,,", ",", {"", "", NULL}},
-    {"a, , b", ", ", {"a", "b", NULL}},
-    {"aaa", "aa", {"", "a", NULL}},
-    {"ab", "abc", {"ab", NULL}},
-    {"\xe9t\xe9 \xa0", " ", {"\xe9t\xe9", "\xa0", NULL}},
-};
+static size_t count_of(const char *const *strings)
+{
+    size_t n = 0;
+    while (strings[n])
+        ++n;
+    return n;
+}
 
 static void test_split(void)
 {
-    for (size_t i = 0; i < sizeof split_cases / sizeof split_cases[0]; ++i) {
+    for (size_t i = 0; i < CASE_COUNT(split_cases); ++i) {
         const struct split_case *c = &split_cases[i];
         long before = live_blocks;
-        char **v = strsplit(c->s, c->delim);
-        CHECK(vector_is(v, c->want), "strsplit('%s', '%s')", c->s, c->delim);
+        char **v = strsplit(c->input, c->delim);
+        CHECK(vector_is(v, c->pieces), "strsplit %s", c->name);
         strfreev(v);
         CHECK(live_blocks == before, "strfreev left %ld blocks",
               live_blocks - before);
+
+        /* Every allocation in turn fails: NULL, nothing left. */
+        for (int n = 1; n <= (int)count_of(c->pieces) + 1; ++n) {
+            fail_countdown = n;
+            v = strsplit(c->input, c->delim);
+            fail_countdown = 0;
+            CHECK(v == NULL, "strsplit %s with allocation %d failing", c->name,
+                  n);
+            CHECK(live_blocks == before,
+                  "allocation %d failing left %ld blocks", n,
+                  live_blocks - before);
+            strfreev(v);
+        }
     }
     CHECK(strsplit("a", "") == NULL, "empty delimiter");
     CHECK(strsplit(NULL, ",") == NULL && strsplit("a", NULL) == NULL,
           "strsplit of NULL");
     strfreev(NULL);
-
-    /* Every allocation of a split in turn fails: NULL, nothing left. */
-    for (int n = 1; n <= 4; ++n) {
-        long before = live_blocks;
-        fail_countdown = n;
-        char **v = strsplit("a,b,c", ",");
-        fail_countdown = 0;
-        CHECK(v == NULL, "strsplit with allocation %d failing", n);
-        CHECK(live_blocks == before, "allocation %d failing left %ld blocks", n,
-              live_blocks - before);
-        strfreev(v);
-    }
 }
 
 /* ---- Command-line argument vectors -------------------------------------- */
 
 static void test_cmdline(void)
 {
-    static const struct {
-        const char *line;
-        int argc;
-        const char *want[5];
-    } cases[] = {
-        {"  prog -v   file.txt", 3, {"prog", "-v", "file.txt", NULL}},
-        {"", 1, {"", NULL}},
-        {" \t\n\r", 1, {"", NULL}},
-        {"\ta\tb c\n", 2, {"a\tb", "c\n", NULL}},
-        {"\"a b\" c\\ d", 4, {"\"a", "b\"", "c\\", "d", NULL}},
-    };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    for (size_t i = 0; i < CASE_COUNT(cmdline_cases); ++i) {
+        const struct cmdline_case *c = &cmdline_cases[i];
+        int words = (int)count_of(c->words);
+        long before = live_blocks;
         int argc = -1;
-        char **argv = create_cmdline_args(cases[i].line, &argc);
-        CHECK(argc == cases[i].argc && vector_is(argv, cases[i].want),
-              "'%s' counted %d", cases[i].line, argc);
+        char **argv = create_cmdline_args(c->line, &argc);
+        CHECK(argc == words && vector_is(argv, c->words), "%s counted %d",
+              c->name, argc);
         strfreev(argv);
+
+        /* Every allocation in turn fails: NULL, a count of 0, nothing left. */
+        for (int n = 1; n <= words + 1; ++n) {
+            argc = -1;
+            fail_countdown = n;
+            argv = create_cmdline_args(c->line, &argc);
+            fail_countdown = 0;
+            CHECK(argv == NULL && argc == 0,
+                  "%s with allocation %d failing: count %d", c->name, n, argc);
+            CHECK(live_blocks == before,
+                  "allocation %d failing left %ld blocks", n,
+                  live_blocks - before);
+            strfreev(argv);
+        }
     }
     int argc = -1;
     CHECK(create_cmdline_args(NULL, &argc) == NULL && argc == 0, "NULL line");
     CHECK(create_cmdline_args("a", NULL) == NULL, "NULL count");
-    argc = -1;
-    fail_countdown = 1;
-    char **argv = create_cmdline_args("a b", &argc);
-    fail_countdown = 0;
-    CHECK(argv == NULL && argc == 0, "failed allocation: count %d", argc);
 }
 
 /* ---- Singly linked list ------------------------------------------------- */
