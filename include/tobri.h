@@ -274,7 +274,9 @@ typedef int (*dlist_compare_func)(const void *item, const void *value);
 
 /* Adds data at the end. Returns the list's first node: list itself, or the
  * new node when list is NULL. If no node can be allocated, returns list
- * unchanged (NULL for the empty list); dlist_last_node tells. */
+ * unchanged (NULL for the empty list). To tell, compare the last node
+ * before and after: on success it is the new node. The last node's data
+ * does not tell, as the list may end in the same pointer already. */
 TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN dlist *dlist_append(dlist *list,
                                                           void *data);
 
