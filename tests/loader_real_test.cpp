@@ -148,6 +148,21 @@ TEST_F(RealLoader, DlerrorTellsOfTheFallbackNotTheFirstReason)
     }
 }
 
+// An empty name, like NULL, is the main program to the loader: the first
+// attempt opens it, and there is no fallback.
+TEST_F(RealLoader, EmptyNameOpensTheMainProgram)
+{
+    StderrCapture capture;
+    void *handle = module_open("", RTLD_NOW);
+    std::string output = capture.finish();
+    ASSERT_NE(handle, nullptr);
+    void *main_program = dlopen(nullptr, RTLD_NOW);
+    EXPECT_EQ(handle, main_program);
+    EXPECT_EQ(output, line1("", search_path()));
+    EXPECT_EQ(dlclose(main_program), 0);
+    EXPECT_EQ(module_close(handle), 0);
+}
+
 TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)
 {
     EnvGuard env("LD_LIBRARY_PATH", nullptr);
@@ -203,6 +218,11 @@ TEST_P(RealLoaderUnloadable, FailsBothAttemptsCleanly)
                       std::string::npos)
                 << error;
         }
+    } else {
+        // No second attempt: the text is the first attempt's.
+        EXPECT_EQ(std::string(error).find("/usr/lib/plugins/"),
+                  std::string::npos)
+            << error;
     }
 }
 
