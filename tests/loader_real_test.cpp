@@ -106,8 +106,8 @@ TEST_F(RealLoader, MissingModuleFailsBothAttempts)
 
 // After a failure, dlerror() tells of the fallback attempt, not of why the
 // name itself failed; a host that wants that reason calls dlopen itself,
-// first (as README shows) or once more after the failure (as the manual
-// page of module_open shows).
+// first or once more after the failure (as the manual page of module_open
+// shows).
 TEST_F(RealLoader, DlerrorTellsOfTheFallbackNotTheFirstReason)
 {
     struct Case {
