@@ -69,9 +69,24 @@ extern "C" {
 #define TOBRI_VERSION_STRING "1.0.0"
 
 /* Marks the functions whose result must be kept: dropping it leaks a block
- * or a handle, or loses the list. Empty for a compiler that has no
- * warn_unused_result. __has_attribute is tested in a line of its own, since
- * a preprocessor that lacks it cannot parse it. */
+ * or a handle, or loses the list. [[nodiscard]] where the language has it
+ * (C++17, C23), so that a (void) cast silences the warning, which GCC's
+ * warn_unused_result does not allow; that attribute elsewhere; empty for a
+ * compiler that has neither. It opens each declaration, where the standard
+ * attribute must stand. __has_attribute and its kin are tested in lines of
+ * their own, since a preprocessor that lacks them cannot parse them. */
+#if defined(__cplusplus) && __cplusplus >= 201703L &&                          \
+    defined(__has_cpp_attribute)
+#if __has_cpp_attribute(nodiscard) >= 201603L
+#define TOBRI_WARN_UNUSED_RESULT [[nodiscard]]
+#endif
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) &&                    \
+    __STDC_VERSION__ > 201710L && defined(__has_c_attribute)
+#if __has_c_attribute(nodiscard)
+#define TOBRI_WARN_UNUSED_RESULT [[nodiscard]]
+#endif
+#endif
+#ifndef TOBRI_WARN_UNUSED_RESULT
 #if defined(__has_attribute)
 #if __has_attribute(warn_unused_result)
 #define TOBRI_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
@@ -79,6 +94,7 @@ extern "C" {
 #elif defined(__GNUC__)
 #if __GNUC__ > 3 || (__GNUC__ == 3 && __GNUC_MINOR__ >= 4)
 #define TOBRI_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
+#endif
 #endif
 #endif
 #ifndef TOBRI_WARN_UNUSED_RESULT
@@ -123,6 +139,16 @@ TOBRI_EXTERN extern const char *__version__;
 #endif
 #endif
 
+/* clang counts the standard attribute syntax as C++98-incompatible, in C
+ * as well, under -Weverything; the declarations below are new enough. */
+#if defined(__clang__) && defined(__has_warning)
+#if __has_warning("-Wc++98-compat")
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wc++98-compat"
+#define TOBRI_POP_CXX98_COMPAT
+#endif
+#endif
+
 /* ---- Release ----------------------------------------------------------- */
 
 /* Releases one heap block with free(). NULL is ignored and calls nothing. */
@@ -152,7 +178,7 @@ TOBRI_EXTERN void mfree(void *ptr);
  * i386 that is dlopen@GLIBC_2.0, which takes flags with neither of them as
  * RTLD_LAZY, while elsewhere (and for the host's own dlopen) they fail.
  * Built with musl, flags with neither open a module. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT void *module_open(const char *name,
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN void *module_open(const char *name,
                                                         int flags);
 
 /* Returns dlsym(handle, symbol) unchanged: NULL when the module has no such
@@ -169,7 +195,7 @@ TOBRI_EXTERN int module_close(void *handle);
  * strlen(a) + strlen(b) + 1 bytes; release it with mfree. Neither argument
  * is written. Returns NULL when the block cannot be had, or when either
  * argument is NULL. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_MFREE char *
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN TOBRI_DEALLOC_MFREE char *
 strconcat(const char *a, const char *b);
 
 /* Grows the caller's heap string `first` to hold first, one space and
@@ -180,7 +206,7 @@ strconcat(const char *a, const char *b);
  * its terminator (not into spare bytes of the block behind it).
  * Returns NULL, with `first` unchanged and still the caller's, when either
  * argument is NULL or the block cannot be resized. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_MFREE char *
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN TOBRI_DEALLOC_MFREE char *
 strjoin(char *first, const char *second);
 
 /* Removes the last byte of s in place, as chop does in text-processing
@@ -206,7 +232,7 @@ TOBRI_EXTERN void strfreev(char **v);
  * Release the vector with strfreev.
  * Returns NULL, with nothing left allocated, when an allocation fails, when
  * delim is empty, or when either argument is NULL. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_STRFREEV char **
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN TOBRI_DEALLOC_STRFREEV char **
 strsplit(const char *s, const char *delim);
 
 /* ---- Command-line argument vectors ------------------------------------- */
@@ -218,7 +244,7 @@ strsplit(const char *s, const char *delim);
  * An empty or all-whitespace line yields {""} and a count of 1.
  * Returns NULL and stores 0 on failure, or when line is NULL; returns NULL
  * and stores nothing when argc is NULL. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT TOBRI_DEALLOC_STRFREEV char **
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN TOBRI_DEALLOC_STRFREEV char **
 create_cmdline_args(const char *line, int *argc);
 
 /* ---- Singly linked list ------------------------------------------------ */
@@ -248,13 +274,15 @@ typedef int (*dlist_compare_func)(const void *item, const void *value);
 
 /* Adds data at the end. Returns the list's first node: list itself, or the
  * new node when list is NULL. If no node can be allocated, returns list
- * unchanged (NULL for the empty list); dlist_last_node tells. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT dlist *dlist_append(dlist *list,
+ * unchanged (NULL for the empty list). To tell, compare the last node
+ * before and after: on success it is the new node. The last node's data
+ * does not tell, as the list may end in the same pointer already. */
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN dlist *dlist_append(dlist *list,
                                                           void *data);
 
 /* Adds data at the front. Returns the new node, now the first; NULL when no
  * node can be allocated, leaving list untouched. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT dlist *dlist_prepend(dlist *list,
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN dlist *dlist_prepend(dlist *list,
                                                            void *data);
 
 /* Returns node->next; NULL for NULL. */
@@ -277,8 +305,13 @@ TOBRI_EXTERN dlist *dlist_find_custom(dlist *list, const void *value,
  * node is released even when it is not in the list. Its data is not
  * released. Returns the list's first node after the call. A NULL node
  * releases nothing and changes nothing. */
-TOBRI_EXTERN TOBRI_WARN_UNUSED_RESULT dlist *dlist_delete_node(dlist *list,
+TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN dlist *dlist_delete_node(dlist *list,
                                                                dlist *node);
+
+#ifdef TOBRI_POP_CXX98_COMPAT
+#undef TOBRI_POP_CXX98_COMPAT
+#pragma clang diagnostic pop
+#endif
 
 #ifdef __cplusplus
 }

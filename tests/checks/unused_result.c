@@ -8,14 +8,17 @@
  *   WITHOUT_HAS_ATTRIBUTE
  *                       a compiler without __has_attribute: the marker
  *                       still comes from __GNUC__
- *   WITHOUT_ATTRIBUTES  a compiler with neither: the marker is empty and
- *                       the header still compiles
+ *   WITHOUT_ATTRIBUTES  a compiler with neither, nor the standard
+ *                       attribute: the marker is empty and the header
+ *                       still compiles
  */
 #if defined(WITHOUT_HAS_ATTRIBUTE) || defined(WITHOUT_ATTRIBUTES)
 #undef __has_attribute
 #endif
 #if defined(WITHOUT_ATTRIBUTES)
 #undef __GNUC__
+#undef __has_cpp_attribute
+#undef __has_c_attribute
 #endif
 
 #include "tobri.h"

@@ -225,8 +225,8 @@ elseif(MODE STREQUAL "deb")
     endif()
     # The packages are built from a copy of the source tree as a release
     # tarball has it (git archive: files 0664, directories 0775), under
-    # umask 002, configured as README says for Debian packages and with
-    # this build's compilers and flags. Whatever mode the packages show is
+    # umask 002, configured as docs/packaging.md says for Debian packages
+    # and with this build's compilers and flags. Whatever mode the packages show is
     # then one that the packaging set.
     set(src "${WORK_DIR}/src")
     set(build "${WORK_DIR}/build")

@@ -210,6 +210,7 @@ TEST(ListAdd, NoMemoryKeepsTheListWhole)
     const AddCase cases[] = {
         {"append to the empty list", true, 0, 0},
         {"append to three nodes", true, 3, 3},
+        {"append the last item again", true, 3, 2},
         {"prepend to the empty list", false, 0, 0},
         {"prepend to three nodes", false, 3, 3},
     };
@@ -231,13 +232,11 @@ TEST(ListAdd, NoMemoryKeepsTheListWhole)
         EXPECT_TRUE(calls[0].failed);
         if (c.append) {
             // A caller that stores the result keeps its list, and can tell
-            // from the last node that the item did not go in.
+            // from the last node that the item did not go in: it is the old
+            // one. Not from its data, which may be the same pointer.
             EXPECT_EQ(result, chain.head);
             dlist *last = dlist_last_node(result);
             EXPECT_EQ(last, before.empty() ? nullptr : before.back());
-            if (last) {
-                EXPECT_NE(last->data, item);
-            }
         } else {
             EXPECT_EQ(result, nullptr);
         }

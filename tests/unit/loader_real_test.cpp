@@ -106,8 +106,8 @@ TEST_F(RealLoader, MissingModuleFailsBothAttempts)
 
 // After a failure, dlerror() tells of the fallback attempt, not of why the
 // name itself failed; a host that wants that reason calls dlopen itself,
-// first (as README shows) or once more after the failure (as the manual
-// page of module_open shows).
+// first or once more after the failure (as the manual page of module_open
+// shows).
 TEST_F(RealLoader, DlerrorTellsOfTheFallbackNotTheFirstReason)
 {
     struct Case {
@@ -146,6 +146,21 @@ TEST_F(RealLoader, DlerrorTellsOfTheFallbackNotTheFirstReason)
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(std::string(again), reason);
     }
+}
+
+// An empty name, like NULL, is the main program to the loader: the first
+// attempt opens it, and there is no fallback.
+TEST_F(RealLoader, EmptyNameOpensTheMainProgram)
+{
+    StderrCapture capture;
+    void *handle = module_open("", RTLD_NOW);
+    std::string output = capture.finish();
+    ASSERT_NE(handle, nullptr);
+    void *main_program = dlopen(nullptr, RTLD_NOW);
+    EXPECT_EQ(handle, main_program);
+    EXPECT_EQ(output, line1("", search_path()));
+    EXPECT_EQ(dlclose(main_program), 0);
+    EXPECT_EQ(module_close(handle), 0);
 }
 
 TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)
@@ -203,6 +218,11 @@ TEST_P(RealLoaderUnloadable, FailsBothAttemptsCleanly)
                       std::string::npos)
                 << error;
         }
+    } else {
+        // No second attempt: the text is the first attempt's.
+        EXPECT_EQ(std::string(error).find("/usr/lib/plugins/"),
+                  std::string::npos)
+            << error;
     }
 }
 

@@ -52,8 +52,8 @@ const char *family_name(Family f)
 }
 
 // The most stack that a family's call takes, from the caller's frame on,
-// as the manual (NOTES) and README state it: the C library's functions
-// that it calls are included, and so is the loader's binding of such a
+// as the manual (NOTES) states it: the C library's functions that it
+// calls are included, and so is the loader's binding of such a
 // function on its first call, which saves the vector registers on the
 // stack (about 3 KiB on x86-64 with AVX-512). module_open's failing
 // path takes the loader's failing search and the fallback path's 4 KiB,
@@ -355,6 +355,33 @@ TEST(SmallStackLoader, BareNameTakesStackAsLongAsTheName)
         [] { return !module_open(std::string(8000, 'n').c_str(), RTLD_NOW); }};
     EnvGuard env("LD_LIBRARY_PATH", bare.search_path);
     EXPECT_GT(measured_depth(bare), 8000u);
+}
+
+// Where that leaves the limit, as the manual's BUGS give it for x86-64: on
+// a PTHREAD_STACK_MIN thread a bare name of about 8,800 bytes still opens
+// without overflowing the stack (this one is a little shorter, for the
+// compilers' frames).
+TEST(SmallStackLoader, BareNameUpToTheManualsLimitRunsOnMinimumStack)
+{
+    if (const char *why = measuring_skipped())
+        GTEST_SKIP() << why;
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the manual gives the limit for x86-64";
+#endif
+    static const Path bare = {
+        "module_open of a bare name of 8500 bytes", Family::Plugin, nullptr, 1,
+        [] { return !module_open(std::string(8500, 'n').c_str(), RTLD_NOW); }};
+    EnvGuard env("LD_LIBRARY_PATH", bare.search_path);
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t(PTHREAD_STACK_MIN)), 0);
+    Job job{&bare};
+    StderrCapture capture;
+    bool ran = run_on_thread(job, attr);
+    std::string output = capture.finish();
+    pthread_attr_destroy(&attr);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(job.ok) << output;
 }
 
 } // namespace
