@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the source package (cpack --config CPackSourceConfig.cmake) and
 # checks it: cpack gives no warning; the tree holds the project's files,
-# the dot files among them, and neither the repository nor a build tree;
+# the dot files among them, and neither the repository, nor a build tree,
+# nor a packager's debian/;
 # and reuse lint passes on it as it is unpacked.
 #
 #   cmake -DCPACK=cpack -DCONFIG=<build>/CPackSourceConfig.cmake
@@ -30,6 +31,8 @@ foreach(entry IN LISTS entries)
         string(APPEND problems "  outside ${top}/: ${entry}\n")
     elseif(entry MATCHES "/(\\.git|build|build-[^/]*|out)(/|$)")
         string(APPEND problems "  not of the source tree: ${entry}\n")
+    elseif(entry MATCHES "^${top}/debian(/|$)")
+        string(APPEND problems "  a packager's, not the project's: ${entry}\n")
     endif()
 endforeach()
 foreach(file IN ITEMS CMakeLists.txt .gitignore .clang-format .ci/run
