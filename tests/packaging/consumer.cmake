@@ -192,6 +192,12 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
         set(wanted_dir "${WORK_DIR}/tobri")
     else()
         list(APPEND args "-DCMAKE_PREFIX_PATH=${PREFIX}")
+        # Below a prefix, find_package looks in lib and lib/<arch>, and in
+        # lib64 only where the platform keeps its libraries there (not on
+        # Debian): for another libdir the package's directory is named.
+        if(NOT LIBDIR MATCHES "^lib(/[^/]+)?$")
+            list(APPEND args "-Dtobri_DIR=${libdir}/cmake/tobri")
+        endif()
         set(wanted_dir "${libdir}")
     endif()
     generator_args(generator_args)
