@@ -289,6 +289,13 @@ elseif(MODE STREQUAL "install")
 
     # What each setting is needed for: without it, nothing is found.
     set(prefix "${home}/opt/tobri")
+    # The rpath of the pkg-config line is the libdir itself, as installed.
+    execute_process(COMMAND ${env} "PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig"
+            pkg-config --variable=libdir tobri
+        OUTPUT_VARIABLE pc_libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT pc_libdir STREQUAL "${prefix}/${LIBDIR}")
+        fail("pkg-config --variable=libdir gives '${pc_libdir}', not ${prefix}/${LIBDIR}")
+    endif()
     execute_process(COMMAND ${env} pkg-config --exists tobri RESULT_VARIABLE rc)
     if(rc EQUAL 0)
         fail("pkg-config finds tobri without PKG_CONFIG_PATH")
