@@ -36,26 +36,37 @@ install(FILES
     DESTINATION ${TOBRI_CMAKE_PACKAGE_DIR}
     COMPONENT Development)
 
-# pkg-config file. Its paths are derived from where it lies (${pcfiledir},
-# which is <libdir>/pkgconfig), so that an installed or unpacked tree works
-# wherever it is, and pkg-config --define-prefix, which takes the prefix
-# two levels up, cannot misplace the multiarch libdir. An absolute
-# CMAKE_INSTALL_LIBDIR leaves the prefix no fixed place relative to the
-# file: then the prefix is the one given at install time (cmake --install
-# --prefix), so the file is written when installing.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(tobri_pc_prefix "@CMAKE_INSTALL_PREFIX@")
-else()
+# pkg-config file. By default its paths are absolute, the prefix given at
+# install time (cmake --install --prefix, else CMAKE_INSTALL_PREFIX), as
+# distributions' files are: pkg-config then leaves the system's include
+# and library directories out of the flags it gives, and a host's rpath
+# names the libdir itself. TOBRI_RELOCATABLE_PC derives them from where the
+# file lies instead (${pcfiledir}, which is <libdir>/pkgconfig), for a tree
+# that is unpacked or moved elsewhere; pkg-config --define-prefix, which
+# takes the prefix two levels up, cannot misplace the multiarch libdir
+# then. An absolute CMAKE_INSTALL_LIBDIR leaves the prefix no fixed place
+# relative to the file, so the paths stay absolute there. The file is
+# written when installing, when the prefix is known.
+option(TOBRI_RELOCATABLE_PC
+    "Derive tobri.pc's paths from its own place (\${pcfiledir})" OFF)
+foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+        set(tobri_pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+        set(tobri_pc_${dir} "@CMAKE_INSTALL_PREFIX@/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
+set(tobri_pc_prefix "@CMAKE_INSTALL_PREFIX@")
+set(tobri_pc_libdir "${tobri_pc_LIBDIR}")
+set(tobri_pc_includedir "${tobri_pc_INCLUDEDIR}")
+if(TOBRI_RELOCATABLE_PC AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     file(RELATIVE_PATH tobri_pc_up "/prefix/${TOBRI_PKGCONFIG_DIR}" "/prefix")
+    string(REGEX REPLACE "/$" "" tobri_pc_up "${tobri_pc_up}")
     set(tobri_pc_prefix "\${pcfiledir}/${tobri_pc_up}")
-endif()
-set(tobri_pc_libdir "\${pcfiledir}/..")
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-    set(tobri_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
-elseif(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(tobri_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-else()
-    set(tobri_pc_includedir "\${pcfiledir}/${tobri_pc_up}/${CMAKE_INSTALL_INCLUDEDIR}")
+    set(tobri_pc_libdir "\${pcfiledir}/..")
+    if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+        set(tobri_pc_includedir "\${pcfiledir}/${tobri_pc_up}/${CMAKE_INSTALL_INCLUDEDIR}")
+    endif()
 endif()
 configure_file(cmake/tobri.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in @ONLY)
 install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"

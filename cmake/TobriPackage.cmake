@@ -16,16 +16,9 @@
 set(TOBRI_RUNTIME_PACKAGE libtobri${PROJECT_VERSION_MAJOR})
 set(TOBRI_DEV_PACKAGE libtobri-dev)
 
-# Only in the packages: a plain install has the licence in DOCDIR.
-foreach(component_package IN ITEMS "Runtime:${TOBRI_RUNTIME_PACKAGE}"
-                                   "Development:${TOBRI_DEV_PACKAGE}")
-    string(REPLACE ":" ";" component_package "${component_package}")
-    list(GET component_package 0 component)
-    list(GET component_package 1 package)
-    install(FILES LICENSE RENAME copyright
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
-        COMPONENT ${component} EXCLUDE_FROM_ALL)
-endforeach()
+# The copyright files are written into cpack's staging of each package
+# (cmake/deb/prepare.cmake.in), not installed: a plain or component install
+# has the licence in DOCDIR and no Debian paths.
 
 # The Debian architecture of the build's target, from its multiarch
 # triplet, unless given (-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...). For a
@@ -158,18 +151,31 @@ if(NOT CMAKE_READELF)
     find_program(CMAKE_READELF NAMES readelf)
 endif()
 set(TOBRI_PACKAGE_READELF "${CMAKE_READELF}")
+# The C library: its package's name and SONAME, and the target's file of
+# it, which the compiler finds as it links.
+if(NOT DEFINED TOBRI_LIBC_PACKAGE)
+    set(TOBRI_LIBC_PACKAGE libc6)
+endif()
+if(NOT DEFINED TOBRI_LIBC_SONAME)
+    set(TOBRI_LIBC_SONAME libc.so.6)
+endif()
+separate_arguments(tobri_c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
+execute_process(COMMAND ${CMAKE_C_COMPILER} ${tobri_c_flags}
+        -print-file-name=${TOBRI_LIBC_SONAME}
+    OUTPUT_VARIABLE TOBRI_PACKAGE_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
 configure_file(cmake/TobriPackageDeps.cmake.in
     ${PROJECT_BINARY_DIR}/TobriPackageDeps.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/TobriPackageDeps.cmake)
 
 # The staged packages made as debhelper makes them (cmake/deb/prepare.cmake.in):
-# the library stripped, the manual pages compressed, the Debian changelog
-# added, and every mode set.
+# the library stripped, the manual pages compressed, the copyright file
+# and the Debian changelog added, and every mode set.
 if(NOT CMAKE_STRIP)
     find_program(CMAKE_STRIP NAMES strip)
 endif()
 find_program(TOBRI_GZIP NAMES gzip)
-set(TOBRI_DEB_CHANGELOG ${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in)
+set(TOBRI_DEB_CHANGELOG_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/TobriDebChangelog.cmake)
 configure_file(cmake/deb/prepare.cmake.in
     ${PROJECT_BINARY_DIR}/deb/prepare.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/deb/prepare.cmake)
@@ -187,7 +193,7 @@ function(tobri_cpack_regex out path)
 endfunction()
 tobri_cpack_regex(tobri_source_regex "${PROJECT_SOURCE_DIR}/")
 set(CPACK_SOURCE_IGNORE_FILES
-    "${tobri_source_regex}(\\\\.git|build|build-[^/]*|out)(/|$)")
+    "${tobri_source_regex}(\\\\.git|build|build-[^/]*|out|debian)(/|$)")
 string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" tobri_at)
 if(tobri_at EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
     tobri_cpack_regex(tobri_binary_regex "${PROJECT_BINARY_DIR}/")

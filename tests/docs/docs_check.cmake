@@ -30,7 +30,7 @@
 #         -DWORK_DIR=dir -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." "-DEXE_LINKER_FLAGS=..." "-DDL_LIBS=dl"
 #         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
-#         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash]
+#         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib]
 #         -P docs_check.cmake
 cmake_policy(VERSION 3.22)
 
@@ -264,6 +264,13 @@ elseif(MODE STREQUAL "install")
 
     # What each setting is needed for: without it, nothing is found.
     set(prefix "${home}/opt/tobri")
+    # The rpath of the pkg-config line is the libdir itself, as installed.
+    execute_process(COMMAND ${env} "PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig"
+            pkg-config --variable=libdir tobri
+        OUTPUT_VARIABLE pc_libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT pc_libdir STREQUAL "${prefix}/${LIBDIR}")
+        fail("pkg-config --variable=libdir gives '${pc_libdir}', not ${prefix}/${LIBDIR}")
+    endif()
     execute_process(COMMAND ${env} pkg-config --exists tobri RESULT_VARIABLE rc)
     if(rc EQUAL 0)
         fail("pkg-config finds tobri without PKG_CONFIG_PATH")
@@ -297,9 +304,15 @@ elseif(MODE STREQUAL "install")
         file(WRITE "${project}/CMakeLists.txt"
             "cmake_minimum_required(VERSION 3.22)\nproject(host C)\n"
             "add_executable(host host.c)\n${code}")
+        # As README says: tobri_DIR where find_package does not look in
+        # the libdir below the prefix (lib64 on Debian).
+        set(package_dir "")
+        if(NOT LIBDIR MATCHES "^lib(/[^/]+)?$")
+            set(package_dir "-Dtobri_DIR=${prefix}/${LIBDIR}/cmake/tobri")
+        endif()
         run(ignored ${env} ${CMAKE_COMMAND} ${generator}
             -S "${project}" -B "${project}/build"
-            "-DCMAKE_PREFIX_PATH=${prefix}"
+            "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir}
             "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
             "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"

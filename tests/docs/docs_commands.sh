@@ -9,7 +9,12 @@
 # SOURCE_DIR) carries a mark on the line before it:
 #   <!-- run -->            run here, as written;
 #   <!-- not run: REASON --> too long for the suite (a whole variant, a
-#                           cross build): printed with its reason, not run.
+#                           cross build): printed with its reason, not run;
+#   <!-- debian: run -->, <!-- rpm: run -->
+#                           a step of the debian or rpm variant of
+#                           tests/run-all, which runs it: printed, not run.
+# Blocks of other kinds (a makefile, a CMake or C fragment) are files that
+# the page shows, not commands.
 # A block without a mark fails the check. The sh blocks of a page run in
 # order, each from the top of one scratch copy of the source tree per page
 # (without its build trees and repository), under bash -euo pipefail, with
@@ -47,7 +52,9 @@ for page in "$@"; do
             print prev > (dir "/" n ".mark"); close(dir "/" n ".mark")
             inside = 1; next
         }
-        /^```[a-z]+$/ { print "unknown kind: " $0 > (dir "/unknown") }
+        /^```[a-z]+$/ && !/^```(make|cmake|c|cpp|text)$/ {
+            print "unknown kind: " $0 > (dir "/unknown")
+        }
         { prev = $0 }
         END { if (inside) print "unclosed" > (dir "/unclosed") }' "$file"
     [[ -f $blocks/unclosed ]] && fail "$page: a block is not closed"
@@ -66,6 +73,11 @@ for page in "$@"; do
             sed 's/^/    /' "$body"
             continue
         fi
+        if [[ $mark =~ ^\<!--\ (debian|rpm):\ run\ --\>$ ]]; then
+            echo "not run: $label: the ${BASH_REMATCH[1]} variant of tests/run-all runs it"
+            sed 's/^/    /' "$body"
+            continue
+        fi
         if [[ $mark != "<!-- run -->" ]]; then
             fail "$label: no <!-- run --> or <!-- not run: REASON --> mark before it"
             continue
@@ -78,8 +90,16 @@ for page in "$@"; do
                 "$python" "$body") || fail "$label exits with $?"
         else
             if ((!copied)); then
+                # Every build tree is left out, wherever it lies: this
+                # check's own work directory may be inside the source
+                # tree, as in debhelper's obj-<triplet>.
+                excludes=(--exclude=./build --exclude=./.git)
+                while IFS= read -r dir; do
+                    [[ $dir == "$source_dir" ]] ||
+                        excludes+=("--exclude=.${dir#"$source_dir"}")
+                done < <(find "$source_dir" -name .git -prune -o -name CMakeCache.txt -printf '%h\n')
                 mkdir -p "$tree" &&
-                    (cd "$source_dir" && tar -c --exclude=./build --exclude=./.git .) |
+                    (cd "$source_dir" && tar -c "${excludes[@]}" .) |
                     tar -x -C "$tree" || { fail "$page: cannot copy the tree"; continue; }
                 copied=1
             fi

@@ -6,7 +6,7 @@
 # from a copy of the source tree with a release tarball's modes, checks
 # them, unpacks them into a scratch root and builds the host against that.
 #
-#   cmake -DMODE=install|pkg-config|find_package|add_subdirectory|deb
+#   cmake -DMODE=install|pkg-config|find_package|add_subdirectory|deb|relocatable
 #         -DBUILD_DIR=... -DPREFIX=... -DWORK_DIR=... [more, see below]
 #         -P consumer.cmake
 #
@@ -192,6 +192,12 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
         set(wanted_dir "${WORK_DIR}/tobri")
     else()
         list(APPEND args "-DCMAKE_PREFIX_PATH=${PREFIX}")
+        # Below a prefix, find_package looks in lib and lib/<arch>, and in
+        # lib64 only where the platform keeps its libraries there (not on
+        # Debian): for another libdir the package's directory is named.
+        if(NOT LIBDIR MATCHES "^lib(/[^/]+)?$")
+            list(APPEND args "-Dtobri_DIR=${libdir}/cmake/tobri")
+        endif()
         set(wanted_dir "${libdir}")
     endif()
     generator_args(generator_args)
@@ -199,6 +205,26 @@ elseif(MODE STREQUAL "find_package" OR MODE STREQUAL "add_subdirectory")
     run(run_output ${CMAKE_COMMAND} ${args} -B "${WORK_DIR}")
     run(run_output ${CMAKE_COMMAND} --build "${WORK_DIR}")
     run_host("${WORK_DIR}/host" "${wanted_dir}")
+
+    # Embedded, libtobri installs nothing of its own unless asked to.
+    if(MODE STREQUAL "add_subdirectory")
+        foreach(install IN ITEMS default ON)
+            if(install STREQUAL "ON")
+                run(ignored ${CMAKE_COMMAND} -DTOBRI_INSTALL=ON "${WORK_DIR}")
+                run(ignored ${CMAKE_COMMAND} --build "${WORK_DIR}")
+            endif()
+            set(installed "${WORK_DIR}/installed-${install}")
+            run(ignored ${CMAKE_COMMAND} --install "${WORK_DIR}" --prefix "${installed}")
+            file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${installed}"
+                "${installed}/*")
+            if(install STREQUAL "default" AND files)
+                message(FATAL_ERROR "embedded, libtobri installed ${files}")
+            elseif(install STREQUAL "ON" AND NOT "${INCLUDEDIR}/tobri.h" IN_LIST files)
+                message(FATAL_ERROR "with -DTOBRI_INSTALL=ON, an embedded "
+                    "libtobri installed no ${INCLUDEDIR}/tobri.h: ${files}")
+            endif()
+        endforeach()
+    endif()
 
     # The package serves 1.x only.
     if(MODE STREQUAL "find_package")
@@ -230,11 +256,7 @@ elseif(MODE STREQUAL "deb")
     # then one that the packaging set.
     set(src "${WORK_DIR}/src")
     set(build "${WORK_DIR}/build")
-    file(GLOB entries LIST_DIRECTORIES true "${TOBRI_SOURCE_DIR}/*"
-        "${TOBRI_SOURCE_DIR}/.*")
-    list(FILTER entries EXCLUDE REGEX "/(build|build-[^/]*|out|\\.git|\\.\\.?)$")
-    file(MAKE_DIRECTORY "${src}")
-    file(COPY ${entries} DESTINATION "${src}")
+    copy_source_tree("${TOBRI_SOURCE_DIR}" "${src}" "${BUILD_DIR}" "${WORK_DIR}")
     run(ignored chmod -R g+w "${src}")
     set(umask002 sh -c "umask 002 && exec \"$0\" \"$@\"")
     if(CONFIG)
@@ -257,12 +279,29 @@ elseif(MODE STREQUAL "deb")
         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS} ${fortify}"
         "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS} ${bindnow}")
     run(ignored ${umask002} ${CMAKE_COMMAND} --build "${build}")
-    # The files the Development component installs: the packages hold the
-    # same, with every manual page compressed.
-    run(ignored ${umask002} ${CMAKE_COMMAND} --install "${build}"
-        --component Development --prefix "${WORK_DIR}/dev-install")
-    file(GLOB installed_pages RELATIVE "${WORK_DIR}/dev-install/share/man/man3"
-        "${WORK_DIR}/dev-install/share/man/man3/*")
+    # The files each component installs: the packages hold the same, with
+    # every manual page compressed, and their copyright files and
+    # changelogs besides; a component install has no Debian paths.
+    foreach(component IN ITEMS Runtime Development)
+        run(ignored ${umask002} ${CMAKE_COMMAND} --install "${build}"
+            --component ${component} --prefix "${WORK_DIR}/${component}")
+        file(GLOB_RECURSE ${component}_files LIST_DIRECTORIES false
+            RELATIVE "${WORK_DIR}/${component}" "${WORK_DIR}/${component}/*")
+    endforeach()
+    file(GLOB installed_pages RELATIVE "${WORK_DIR}/Development/share/man/man3"
+        "${WORK_DIR}/Development/share/man/man3/*")
+    set(lib "lib/${MULTIARCH}")
+    set(wanted "${lib}/libtobri.so.${VERSION}" "${lib}/libtobri.so.1")
+    check_files("cmake --install --component Runtime" "${Runtime_files}" "${wanted}")
+    set(wanted "${INCLUDEDIR}/tobri.h" "${lib}/libtobri.so"
+        "${lib}/pkgconfig/tobri.pc" "${lib}/cmake/tobri/tobriConfig.cmake"
+        "${lib}/cmake/tobri/tobriConfigVersion.cmake"
+        "${lib}/cmake/tobri/tobriTargets.cmake")
+    foreach(page IN LISTS installed_pages)
+        list(APPEND wanted "share/man/man3/${page}")
+    endforeach()
+    check_files("cmake --install --component Development" "${Development_files}"
+        "${wanted}" "^${lib}/cmake/tobri/tobriTargets-[a-z]+\\.cmake$")
 
     # No maintainer, or one that is not "Name <address>": cpack stops and
     # says how to name one.
@@ -321,7 +360,15 @@ elseif(MODE STREQUAL "deb")
     set(ENV{TZ} UTC)
     file(STRINGS "${TOBRI_SOURCE_DIR}/CHANGELOG.md" release REGEX
         "^## \\[${VERSION}\\] - ")
-    string(REGEX MATCH "[0-9]+-[0-9]+-[0-9]+$" release_date "${release}")
+    string(REGEX MATCH "([0-9]+)-([0-9]+)-([0-9]+)$" release_date "${release}")
+    set(release_year "${CMAKE_MATCH_1}")
+    set(release_day "${CMAKE_MATCH_3}")
+    math(EXPR month "${CMAKE_MATCH_2} - 1")
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(GET months ${month} release_month)
+    # The weekday, as date(1) names it.
+    execute_process(COMMAND date -u -d "${release_date}" +%a
+        OUTPUT_VARIABLE release_weekday OUTPUT_STRIP_TRAILING_WHITESPACE)
 
     # What each package holds, directories aside; each entry's owner, mode
     # and time.
@@ -394,7 +441,9 @@ elseif(MODE STREQUAL "deb")
     endforeach()
 
     # Control fields. libc6 at the highest GLIBC version that the packaged
-    # library needs, as objdump reads its version references.
+    # library needs, as objdump reads its version references, and at which
+    # the target's C library (LIBC) defines by default what the library
+    # refers to without a version (dlopen, dlsym, dlclose: from 2.34).
     function(field deb name out)
         run(value ${DPKG_DEB} --field "${WORK_DIR}/out/${deb}" ${name})
         string(STRIP "${value}" value)
@@ -409,6 +458,20 @@ elseif(MODE STREQUAL "deb")
     run(refs ${OBJDUMP} -p "${library}")
     string(REGEX MATCH "required from libc\\.so\\.6:\n( +0x[^\n]*\n)*" refs "${refs}")
     string(REGEX MATCHALL "GLIBC_[0-9.]+" refs "${refs}")
+    run(symbols ${OBJDUMP} -T "${library}")
+    run(libc_symbols ${OBJDUMP} -T "${LIBC}")
+    string(REGEX MATCHALL "\\*UND\\*[^\n]* Base +[^ \n]+\n" unversioned "${symbols}")
+    if(NOT unversioned)
+        message(FATAL_ERROR "${library} has no reference without a version:\n${symbols}")
+    endif()
+    foreach(ref IN LISTS unversioned)
+        string(REGEX MATCH "[^ ]+\n$" name "${ref}")
+        string(STRIP "${name}" name)
+        if(NOT libc_symbols MATCHES " (GLIBC_[0-9.]+) +${name}\n")
+            message(FATAL_ERROR "${LIBC} defines no default version of ${name}")
+        endif()
+        list(APPEND refs "${CMAKE_MATCH_1}")
+    endforeach()
     set(libc_version 0)
     foreach(ref IN LISTS refs)
         string(REPLACE "GLIBC_" "" ref "${ref}")
@@ -479,22 +542,69 @@ elseif(MODE STREQUAL "deb")
         message(FATAL_ERROR "Debian packages:\n${problems}")
     endif()
 
-    # The unpacked root serves a host and man: through the paths in tobri.pc
-    # inside a sysroot, and relocated by pkg-config --define-prefix.
+    # The Debian changelog, the same in both, is the release's section of
+    # CHANGELOG.md: its version, its date, and each of its entries.
+    if(GZIP AND DPKG_PARSECHANGELOG)
+        foreach(package IN ITEMS libtobri1 libtobri-dev)
+            run(${package}_changelog ${GZIP} -dc "${root}/usr/share/doc/${package}/changelog.gz")
+        endforeach()
+        if(NOT libtobri1_changelog STREQUAL libtobri-dev_changelog)
+            message(FATAL_ERROR "the packages' Debian changelogs differ")
+        endif()
+        file(WRITE "${WORK_DIR}/changelog" "${libtobri1_changelog}")
+        foreach(field_wanted IN ITEMS "Version|${VERSION}"
+                "Date|${release_weekday}, ${release_day} ${release_month} ${release_year} 00:00:00 +0000"
+                "Maintainer|libtobri packaging test <test@example.org>")
+            string(REPLACE "|" ";" field_wanted "${field_wanted}")
+            list(GET field_wanted 0 name)
+            list(GET field_wanted 1 wanted)
+            run(value ${DPKG_PARSECHANGELOG} -l "${WORK_DIR}/changelog" -S ${name})
+            string(STRIP "${value}" value)
+            if(NOT value STREQUAL wanted)
+                string(APPEND problems "  Debian changelog: ${name} is '${value}', not '${wanted}'\n")
+            endif()
+        endforeach()
+        run(changes ${DPKG_PARSECHANGELOG} -l "${WORK_DIR}/changelog" -S Changes)
+        file(STRINGS "${TOBRI_SOURCE_DIR}/CHANGELOG.md" lines)
+        set(inside FALSE)
+        set(entries 0)
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^## ")
+                if(inside)
+                    break()
+                endif()
+                string(FIND "${line}" "## [${VERSION}] - " at)
+                if(at EQUAL 0)
+                    set(inside TRUE)
+                endif()
+            elseif(inside AND line MATCHES "^- (.*)$")
+                math(EXPR entries "${entries} + 1")
+                string(FIND "${changes}" "\n  * ${CMAKE_MATCH_1}\n" at)
+                if(at EQUAL -1)
+                    string(APPEND problems "  Debian changelog: no entry '* ${CMAKE_MATCH_1}'\n")
+                endif()
+            endif()
+        endforeach()
+        if(entries EQUAL 0)
+            string(APPEND problems "  CHANGELOG.md: no entries for ${VERSION}\n")
+        endif()
+    endif()
+
+    # tobri.pc names the system's directories as they are, so that
+    # pkg-config leaves them out of a host's flags.
+    file(STRINGS "${root}/${lib}/pkgconfig/tobri.pc" pc REGEX "^(prefix|libdir|includedir)=")
+    set(wanted "prefix=/usr;libdir=/${lib};includedir=/usr/${INCLUDEDIR}")
+    if(NOT pc STREQUAL wanted)
+        string(APPEND problems "  tobri.pc: '${pc}', not '${wanted}'\n")
+    endif()
+    if(problems)
+        message(FATAL_ERROR "Debian packages:\n${problems}")
+    endif()
+
+    # The unpacked root serves a host and man, through the paths in tobri.pc
+    # inside a sysroot.
     check_links("${root}/${lib}")
     build_and_run_host("${root}/${lib}/pkgconfig" "${root}/${lib}" "${root}")
-    set(PKG_CONFIG ${PKG_CONFIG} --define-prefix)
-    build_and_run_host("${root}/${lib}/pkgconfig" "${root}/${lib}")
-    run(run_output ${PKG_CONFIG} --cflags-only-I tobri)
-    string(STRIP "${run_output}" cflags)
-    file(REAL_PATH "${root}/usr/${INCLUDEDIR}" wanted)
-    if(NOT cflags MATCHES "^-I(.*)$")
-        message(FATAL_ERROR "pkg-config --define-prefix --cflags-only-I gives '${cflags}'")
-    endif()
-    file(REAL_PATH "${CMAKE_MATCH_1}" given)
-    if(NOT given STREQUAL wanted)
-        message(FATAL_ERROR "pkg-config --define-prefix: '${cflags}', not -I${wanted}")
-    endif()
     if(MAN)
         check_man_pages("${root}/usr/share/man")
     endif()
@@ -521,6 +631,46 @@ elseif(MODE STREQUAL "deb")
             message(FATAL_ERROR "lintian --pedantic (exit ${rc}):\n${out}${err}")
         endif()
         message(STATUS "lintian --pedantic: ${out}")
+    endif()
+
+elseif(MODE STREQUAL "relocatable")
+    # Configured with TOBRI_RELOCATABLE_PC, the tree installed with
+    # DESTDIR and then moved serves a host through tobri.pc as it lies, and
+    # through pkg-config --define-prefix, which puts the prefix two levels
+    # above the file.
+    fresh_dir("${WORK_DIR}")
+    set(build "${WORK_DIR}/build")
+    generator_args(generator_args)
+    run(ignored ${CMAKE_COMMAND} -S "${TOBRI_SOURCE_DIR}" -B "${build}"
+        ${generator_args} -DCMAKE_BUILD_TYPE=${CONFIG}
+        -DBUILD_TESTING=OFF -DTOBRI_BUILD_EXAMPLES=OFF -DTOBRI_RELOCATABLE_PC=ON
+        -DCMAKE_INSTALL_PREFIX=/usr "-DCMAKE_INSTALL_LIBDIR=${LIBDIR}"
+        "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+        "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+        "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
+    run(ignored ${CMAKE_COMMAND} --build "${build}")
+    run(ignored ${CMAKE_COMMAND} -E env "DESTDIR=${WORK_DIR}/staged"
+        ${CMAKE_COMMAND} --install "${build}" --component Development)
+    run(ignored ${CMAKE_COMMAND} -E env "DESTDIR=${WORK_DIR}/staged"
+        ${CMAKE_COMMAND} --install "${build}" --component Runtime)
+    file(RENAME "${WORK_DIR}/staged" "${WORK_DIR}/moved")
+    set(root "${WORK_DIR}/moved/usr")
+    file(STRINGS "${root}/${LIBDIR}/pkgconfig/tobri.pc" pc REGEX "^libdir=")
+    if(NOT pc STREQUAL "libdir=\${pcfiledir}/..")
+        message(FATAL_ERROR "tobri.pc with TOBRI_RELOCATABLE_PC: ${pc}")
+    endif()
+    build_and_run_host("${root}/${LIBDIR}/pkgconfig" "${root}/${LIBDIR}")
+    set(PKG_CONFIG ${PKG_CONFIG} --define-prefix)
+    build_and_run_host("${root}/${LIBDIR}/pkgconfig" "${root}/${LIBDIR}")
+    run(run_output ${PKG_CONFIG} --cflags-only-I tobri)
+    string(STRIP "${run_output}" cflags)
+    file(REAL_PATH "${root}/${INCLUDEDIR}" wanted)
+    if(NOT cflags MATCHES "^-I(.*)$")
+        message(FATAL_ERROR "pkg-config --define-prefix --cflags-only-I gives '${cflags}'")
+    endif()
+    file(REAL_PATH "${CMAKE_MATCH_1}" given)
+    if(NOT given STREQUAL wanted)
+        message(FATAL_ERROR "pkg-config --define-prefix: '${cflags}', not -I${wanted}")
     endif()
 
 else()

@@ -4,9 +4,10 @@
 # different places and into different build directories (one inside its
 # source tree, as build/<preset> is, one outside), and checks that
 # the two libraries are the same bytes, debug information included, and
-# that neither names the directory it was built in.
+# that neither names the directory it was built in; with the builder's own
+# prefix maps in the flags too.
 #
-#   cmake -DTOBRI_SOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=...
+#   cmake -DTOBRI_SOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... [-DBUILD_DIR=...]
 #         [-DMAKE_PROGRAM -DTOOLCHAIN_FILE -DC_COMPILER -DCXX_COMPILER
 #          -DC_FLAGS -DCXX_FLAGS -DSHARED_LINKER_FLAGS -DVERSION]
 #         -P reproducible.cmake
@@ -23,10 +24,25 @@ if("${C_FLAGS} ${CXX_FLAGS}" MATCHES "-fsanitize=[^ ]*address")
 endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-# The tree as checked out: no build directories, no repository.
-file(GLOB entries LIST_DIRECTORIES true "${TOBRI_SOURCE_DIR}/*"
-    "${TOBRI_SOURCE_DIR}/.clang-format")
-list(FILTER entries EXCLUDE REGEX "/(build|build-[^/]*|out|\\.git)$")
+
+# relocate_prefix_maps(out flags source build): the flags with each prefix
+# map of the builder's own (as dpkg-buildflags gives them, for the tree
+# they were made for) made anew for the copy, its source and then its build
+# tree mapped as the original was. The library leaves such maps to do the
+# job alone, so they must name the copy.
+function(relocate_prefix_maps out flags source build)
+    set(regex "-f(file|debug|macro)-prefix-map=[^ ]*=([^ ]*)")
+    string(REGEX MATCHALL "${regex}" maps "${flags}")
+    string(REGEX REPLACE "${regex}" "" flags "${flags}")
+    foreach(map IN LISTS maps)
+        string(REGEX MATCH "${regex}" ignored "${map}")
+        foreach(dir IN ITEMS "${source}" "${build}")
+            string(APPEND flags
+                " \"-f${CMAKE_MATCH_1}-prefix-map=${dir}=${CMAKE_MATCH_2}\"")
+        endforeach()
+    endforeach()
+    set(${out} "${flags}" PARENT_SCOPE)
+endfunction()
 
 string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" work_dir_regex "${WORK_DIR}")
 set(libraries "")
@@ -38,13 +54,14 @@ foreach(place IN ITEMS "one/src|one/src/build"
     list(GET place 1 build)
     set(source "${WORK_DIR}/${source}")
     set(build "${WORK_DIR}/${build}")
-    file(MAKE_DIRECTORY "${source}")
-    file(COPY ${entries} DESTINATION "${source}")
+    copy_source_tree("${TOBRI_SOURCE_DIR}" "${source}" "${BUILD_DIR}" "${WORK_DIR}")
+    relocate_prefix_maps(c_flags "${C_FLAGS}" "${source}" "${build}")
+    relocate_prefix_maps(cxx_flags "${CXX_FLAGS}" "${source}" "${build}")
     set(args -S "${source}" -B "${build}"
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
         -DTOBRI_BUILD_EXAMPLES=OFF
         "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-        "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+        "-DCMAKE_C_FLAGS=${c_flags}" "-DCMAKE_CXX_FLAGS=${cxx_flags}"
         "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
     generator_args(generator_args)
     list(APPEND args ${generator_args})

@@ -71,3 +71,42 @@ function(elf_arch arch machine readelf file)
     set(${arch} "${found}" PARENT_SCOPE)
     set(${machine} "${name} (${class}, ${order}${float_abi})" PARENT_SCOPE)
 endfunction()
+
+# copy_source_tree(source dest [dir...]): copies the source tree as checked
+# out into dest: without the repository, the build directories named as
+# .gitignore names them, every build tree inside it (a directory that
+# holds a CMakeCache.txt, such as debhelper's obj-<triplet>) and the dirs
+# given (the calling test's own binary directory). A build tree copied
+# along would hold the copy itself.
+function(copy_source_tree source dest)
+    file(REAL_PATH "${source}" source)
+    file(GLOB entries LIST_DIRECTORIES true "${source}/*" "${source}/.*")
+    list(FILTER entries EXCLUDE REGEX "/(build|build-[^/]*|out|\\.git|\\.\\.?)$")
+    set(skipped "")
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS "${dir}")
+            file(REAL_PATH "${dir}" dir)
+            list(APPEND skipped "${dir}")
+        endif()
+    endforeach()
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+            file(GLOB_RECURSE caches LIST_DIRECTORIES false
+                "${entry}/CMakeCache.txt")
+            foreach(cache IN LISTS caches)
+                get_filename_component(tree "${cache}" DIRECTORY)
+                list(APPEND skipped "${tree}")
+            endforeach()
+        endif()
+    endforeach()
+    set(excludes "")
+    foreach(dir IN LISTS skipped)
+        list(REMOVE_ITEM entries "${dir}")
+        string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" regex "${dir}")
+        list(APPEND excludes REGEX "^${regex}$" EXCLUDE)
+    endforeach()
+    file(MAKE_DIRECTORY "${dest}")
+    if(entries)
+        file(COPY ${entries} DESTINATION "${dest}" ${excludes})
+    endif()
+endfunction()
