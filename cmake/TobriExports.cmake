@@ -37,7 +37,7 @@ set(TOBRI_EXPORTED_SYMBOLS
     dlist_delete_node
 )
 
-# References that must stay unversioned (see tools/unversion_symbols.cpp).
+# References that must stay unversioned (see TobriUnversioned.cmake).
 set(TOBRI_UNVERSIONED_REFERENCES dlopen dlsym dlclose)
 
 # tobri_export_only_interface(target): the linker exports the names above

@@ -36,49 +36,40 @@ check_linker_flag(C -Wl,-z,noexecstack TOBRI_HAVE_NOEXECSTACK)
 # configuration's compilers and flags links with -z defs. It does not
 # where a sanitizer's runtime is left to the executable, as clang does:
 # the library's references to it stay undefined until it is loaded. The
-# probe builds a small library the way libtobri is built; its result is
-# kept until the compilers or the flags change.
+# probe (cmake/zdefs_probe) is a small library built the way libtobri is,
+# with -z defs and, where that fails, without: only a probe that links
+# without it tells that -z defs is the reason, and otherwise the
+# library's own link reports whatever is wrong. The answer is kept until
+# the flags change (new compilers start a new cache).
 function(tobri_zdefs_holds out)
-    set(vars CMAKE_C_FLAGS CMAKE_CXX_FLAGS CMAKE_SHARED_LINKER_FLAGS)
-    if(CMAKE_BUILD_TYPE)
-        string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
-        list(APPEND vars CMAKE_C_FLAGS_${config} CMAKE_CXX_FLAGS_${config}
-            CMAKE_SHARED_LINKER_FLAGS_${config})
-    endif()
-    set(flags "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}")
-    foreach(var IN LISTS vars)
-        list(APPEND flags "-D${var}=${${var}}")
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    set(flags -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+    foreach(var IN ITEMS C_FLAGS CXX_FLAGS SHARED_LINKER_FLAGS)
+        list(APPEND flags "-DCMAKE_${var}=${CMAKE_${var}}"
+            "-DCMAKE_${var}_${config}=${CMAKE_${var}_${config}}")
     endforeach()
-    string(SHA256 key "${CMAKE_C_COMPILER};${CMAKE_CXX_COMPILER};${CMAKE_TOOLCHAIN_FILE};${flags}")
-    if(NOT key STREQUAL "${TOBRI_ZDEFS_PROBE_KEY}")
-        set(probe_src ${PROJECT_SOURCE_DIR}/cmake/zdefs_probe)
-        set(probe_bin ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_zdefs_probe)
-        file(REMOVE_RECURSE ${probe_bin})
-        # The signature that CMake 3.22 knows; it caches its result, which
-        # is read and dropped at once.
-        try_compile(TOBRI_ZDEFS_TRY ${probe_bin}/defs ${probe_src}
-            tobri_zdefs_probe
+    if(NOT flags STREQUAL "${TOBRI_ZDEFS_FLAGS}")
+        set(probe ${PROJECT_SOURCE_DIR}/cmake/zdefs_probe)
+        set(bin ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_zdefs_probe)
+        file(REMOVE_RECURSE ${bin})
+        set(holds TRUE)
+        # CMake 3.22 caches a try_compile result: dropped at once.
+        try_compile(links ${bin}/defs ${probe} tobri_zdefs_probe
             CMAKE_FLAGS ${flags} -DPROBE_LINK_OPTIONS=-Wl,-z,defs
             OUTPUT_VARIABLE log)
-        set(holds ${TOBRI_ZDEFS_TRY})
-        if(NOT holds)
-            # Only a build that links without -z defs tells that -z defs
-            # is the reason; otherwise the library's own link reports
-            # whatever is wrong.
-            try_compile(TOBRI_ZDEFS_TRY ${probe_bin}/plain ${probe_src}
-                tobri_zdefs_probe CMAKE_FLAGS ${flags})
-            if(NOT TOBRI_ZDEFS_TRY)
-                set(holds TRUE)
+        if(NOT links)
+            try_compile(links ${bin}/plain ${probe} tobri_zdefs_probe
+                CMAKE_FLAGS ${flags})
+            if(links)
+                set(holds FALSE)
+                string(REGEX MATCH "undefined (reference to|symbol:) [^\n]*" first "${log}")
+                message(STATUS "libtobri links without -z defs: these flags "
+                    "leave references to the executable (${first})")
             endif()
         endif()
-        unset(TOBRI_ZDEFS_TRY CACHE)
-        set(TOBRI_ZDEFS_PROBE_KEY "${key}" CACHE INTERNAL "")
-        set(TOBRI_ZDEFS_HOLDS "${holds}" CACHE INTERNAL "")
-        if(NOT holds)
-            string(REGEX MATCH "undefined reference to `[^'\n]*'" first "${log}")
-            message(STATUS "libtobri links without -z defs: these flags leave "
-                "references to the executable (${first})")
-        endif()
+        unset(links CACHE)
+        set(TOBRI_ZDEFS_FLAGS "${flags}" CACHE INTERNAL "")
+        set(TOBRI_ZDEFS_HOLDS ${holds} CACHE INTERNAL "")
     endif()
     set(${out} ${TOBRI_ZDEFS_HOLDS} PARENT_SCOPE)
 endfunction()

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Install rules: the shared library with its links, the header, the
 # pkg-config file, the CMake package that exports tobri::tobri, the
-# manual pages, and the licence. The post-link tool tobri_unversion is a
-# build tool only and is not installed.
+# manual pages, and the licence. The stub that the library is linked
+# against (TobriUnversioned.cmake) is not installed.
 include(CMakePackageConfigHelpers)
 
 set(TOBRI_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tobri)

@@ -42,7 +42,7 @@ ctest_start(Experimental QUIET)
 # packaging, manual, tool and CI tests. They are the plain variant's. The
 # examples' script runs its programs under the check itself (above).
 ctest_memcheck(PARALLEL_LEVEL ${JOBS}
-    EXCLUDE "^(elf|build|ci|docs|packaging|scripts|tools)\\.|^header\\.(unused_result|nodiscard|dealloc|weverything\\.)|^frame\\.dl_binding$"
+    EXCLUDE "^(elf|build|ci|docs|packaging|scripts)\\.|^header\\.(unused_result|nodiscard|dealloc|weverything\\.)|^frame\\.dl_binding$"
     RETURN_VALUE failed
     DEFECT_COUNT defects
     CAPTURE_CMAKE_ERROR cmake_error)

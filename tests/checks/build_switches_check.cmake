@@ -14,14 +14,12 @@ cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
-# The post-link tool that the library's build runs: a target of the build,
-# or a project of its own built for the build machine in a cross build.
-if(CROSS)
-    set(tool tobri_tools)
-else()
-    set(tool tobri_unversion)
+# With glibc, the stub that the library links against for its unversioned
+# references comes with it.
+set(library "tobri,tobri_dl_stub")
+if(LIBC STREQUAL "musl")
+    set(library "tobri")
 endif()
-set(library "tobri,${tool}")
 # The C++ host needs a C++ library, which musl lacks.
 set(examples "tobri_host,tobri_example_plugin")
 if(NOT LIBC STREQUAL "musl")

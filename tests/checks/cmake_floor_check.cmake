@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The oldest CMake that builds and installs libtobri is the one README
 # names, and nothing that a configure or a test reaches asks for a newer
-# one: every cmake_minimum_required (the top level, tools/, the -z defs
-# probe that try_compile builds, the consumer project of the packaging
-# tests) and every cmake_policy(VERSION) of the scripts run with cmake -P.
+# one: every cmake_minimum_required (the top level, the -z defs probe
+# that try_compile builds, the consumer project of the packaging tests)
+# and every cmake_policy(VERSION) of the scripts run with cmake -P.
 # Beside the versions asked for, the commands and keywords that came after
 # the floor and are easily reached for: the newer CMake that runs this
 # accepts them whatever version a file asks for.
