@@ -249,12 +249,17 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
 namespace
 {
 
-// Delimiter bytes that agreement() compares in a loop of its own before it
-// hands the rest to the C library: most delimiters are no longer, and over
-// so few bytes the loop is quicker than a call. Beyond them strncmp's
-// vector compare wins: with 16 bytes here, a 64-byte delimiter between
-// short pieces took 1.2 times as long as finding each piece with strstr.
-constexpr size_t compared_inline = 4;
+// A delimiter of up to compared_inline bytes is compared in a loop of its
+// own: most delimiters are no longer, and over so few bytes the loop is
+// quicker than a call.
+constexpr size_t compared_inline = 16;
+
+// Of a longer delimiter the loop compares the first long_head bytes, and
+// strncmp the rest: its vector compare wins over the loop's bytes, and the
+// loop still turns most false candidates away. With 16 bytes in the loop,
+// a 64-byte delimiter between short pieces took 1.2 times as long as a
+// walk with strstr.
+constexpr size_t long_head = 4;
 
 // The first block of the rest that agreement() hands to strncmp; each next
 // block is twice as long, so that a long agreement takes few calls and its
@@ -284,13 +289,13 @@ __attribute__((noinline)) bool rest_agrees(const char *pos, const char *delim,
 // How far pos agrees with the len bytes of delim, whose first byte the
 // caller has found at pos: len when pos begins with the whole delimiter;
 // otherwise less than len and no less than the bytes that agree, exactly
-// their number when they are fewer than compared_inline, and less than
-// twice it plus first_block beyond. Each byte is compared once, and nothing behind a
+// their number when the loop finds the difference, and less than twice it
+// plus first_block when strncmp does. Each byte is compared once, and nothing behind a
 // difference, so nothing behind pos's terminator, is read.
 inline __attribute__((always_inline)) size_t
 agreement(const char *pos, const char *delim, size_t len)
 {
-    size_t head = len < compared_inline ? len : compared_inline;
+    size_t head = len <= compared_inline ? len : long_head;
     for (size_t i = 1; i < head; ++i) {
         if (pos[i] != delim[i])
             return i;
