@@ -290,8 +290,8 @@ __attribute__((noinline)) bool rest_agrees(const char *pos, const char *delim,
 // caller has found at pos: len when pos begins with the whole delimiter;
 // otherwise less than len and no less than the bytes that agree, exactly
 // their number when the loop finds the difference, and less than twice it
-// plus first_block when strncmp does. Each byte is compared once, and nothing behind a
-// difference, so nothing behind pos's terminator, is read.
+// plus first_block when strncmp does. Each byte is compared once, and nothing
+// behind a difference, so nothing behind pos's terminator, is read.
 inline __attribute__((always_inline)) size_t
 agreement(const char *pos, const char *delim, size_t len)
 {
