@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
 // strsplit on the adversarial families (adversarial.h), against g_strsplit
-// and against the floor on the C library's linear search (strstr to
-// count, memmem to cut), at 1 MiB and 8 MiB. Each split is timed alone,
-// after the caches have been filled with other data, so that a 1 MiB input
-// is not read from a cache that an 8 MiB one overflows; a case's time is
-// the best of its runs, the implementations taking turns, so that a loaded
-// machine slows a case's runs but seldom all of them.
+// and against the floor on the C library's substring search (two walks
+// with strstr, one to count and one to cut), at 1 MiB and 8 MiB. Each
+// split is timed alone, after the caches have been filled with other data,
+// so that a 1 MiB input is not read from a cache that an 8 MiB one
+// overflows; a case's time is the best of its runs, the implementations
+// taking turns, so that a loaded machine slows a case's runs but seldom all
+// of them.
 // For each family it prints the worst ratio and the case that gave it.
 //
 //   tobri_adversarial [--runs=N] [--family=NAME] [--cases]
@@ -80,7 +81,7 @@ const std::vector<Impl> &impls()
 #ifdef TOBRI_BENCH_GLIB
         {"glib", glib_split, g_strfreev},
 #endif
-        {"floor", workload::linear_floor_split, workload::floor_free},
+        {"floor", workload::strstr_floor_split, workload::floor_free},
     };
     return all;
 }

@@ -67,16 +67,18 @@ constexpr size_t delim_lengths[] = {2, 8, 64, 300, 1000};
 // mirror the constants of the search in src/tobri.cpp, so that the
 // candidates of the family "edge" stand at the budget's edge.
 constexpr size_t lib_compared_inline = 16;
+constexpr size_t lib_long_head = 4;
 constexpr size_t lib_first_block = 64;
 constexpr size_t lib_candidate_charge = 64;
 constexpr size_t lib_candidate_share = 16;
 
 inline size_t lib_charge(size_t same, size_t len)
 {
+    size_t head = len <= lib_compared_inline ? len : lib_long_head;
     size_t counted = same;
-    if (same >= lib_compared_inline) {
+    if (same >= head) {
         // Rounded up to the end of the block that holds the difference.
-        size_t i = lib_compared_inline;
+        size_t i = head;
         for (size_t block = lib_first_block; i < len; i += block, block *= 2) {
             if (block > len - i)
                 block = len - i;
@@ -89,8 +91,9 @@ inline size_t lib_charge(size_t same, size_t len)
     return counted + lib_candidate_charge;
 }
 
-// The delimiter of the families "edge" and "long": d letters of a-p, no two
-// neighbours equal, beginning with 'a' and holding no other 'a'.
+// The delimiter of the families "edge" and "long", and of some of
+// "between": d letters of a-p, no two neighbours equal, beginning with 'a'
+// and holding no other 'a'.
 inline std::string letters(size_t d)
 {
     std::string out(d, 'a');
@@ -145,25 +148,35 @@ inline std::vector<Case> cases()
     }
 
     // True occurrences, each after j near misses: copies of the delimiter
-    // with a byte changed in the middle or at the end.
-    for (const std::string p : {"ab", "abc"}) {
-        for (size_t d : {size_t(8), size_t(64), size_t(300), size_t(1000)}) {
-            for (size_t w = 1; w < 3; ++w) {
-                for (size_t j : {size_t(1), size_t(8)}) {
-                    std::string delim = fill(p, d);
-                    std::string miss = delim;
-                    size_t at = w == 1 ? d / 2 : d - 1;
-                    miss[at] = 'z';
-                    std::string unit;
-                    for (size_t i = 0; i < j; ++i)
-                        unit += miss;
-                    unit += delim;
-                    add("between",
-                        "p" + std::to_string(p.size()) + "-d" +
-                            std::to_string(d) + "-" + where[w] + "-j" +
-                            std::to_string(j),
-                        delim, repeating(unit));
-                }
+    // with a byte changed in the middle or at the end, so that a miss
+    // stands on either side of every occurrence. The delimiter is a period
+    // repeated (p2, p3), or d letters without a period (letters), where
+    // the first byte begins only the misses and the occurrences; the C
+    // library's substring searches differ most on the long ones.
+    struct Between {
+        std::string tag;
+        size_t d;
+        std::string delim;
+    };
+    std::vector<Between> between;
+    for (const std::string p : {"ab", "abc"})
+        for (size_t d : {size_t(8), size_t(64), size_t(300), size_t(1000)})
+            between.push_back({"p" + std::to_string(p.size()), d, fill(p, d)});
+    for (size_t d : {size_t(256), size_t(300), size_t(512), size_t(1000)})
+        between.push_back({"letters", d, letters(d)});
+    for (const Between &b : between) {
+        for (size_t w = 1; w < 3; ++w) {
+            for (size_t j : {size_t(1), size_t(8)}) {
+                std::string miss = b.delim;
+                miss[w == 1 ? b.d / 2 : b.d - 1] = 'z';
+                std::string unit;
+                for (size_t i = 0; i < j; ++i)
+                    unit += miss;
+                unit += b.delim;
+                add("between",
+                    b.tag + "-d" + std::to_string(b.d) + "-" + where[w] + "-j" +
+                        std::to_string(j),
+                    b.delim, repeating(unit));
             }
         }
     }

@@ -6,7 +6,7 @@
 // IMPL is tobri, glib or floor; KIND one, three or runs with PIECE the
 // piece size, or CASE one of the adversarial cases (FAMILY/..., as
 // tobri_adversarial --cases names them), of MIB MiB (default 8). For the
-// adversarial cases the floor is the one on the linear search. Counting
+// adversarial cases the floor is the one on strstr. Counting
 // with --toggle-collect on strsplit, g_strsplit or floor_split_once covers
 // that call alone, its callees included. It prints the number of pieces
 // and the time that the call took.
@@ -31,8 +31,8 @@ extern "C" char **floor_split_once(const char *s, const char *delim);
 namespace
 {
 
-// Whether floor_split_once is the floor on the linear search.
-bool linear_floor = false;
+// Whether floor_split_once is the floor on strstr.
+bool strstr_floor = false;
 
 double seconds()
 {
@@ -46,7 +46,7 @@ double seconds()
 extern "C" __attribute__((noinline)) char **floor_split_once(const char *s,
                                                              const char *delim)
 {
-    return linear_floor ? workload::linear_floor_split(s, delim)
+    return strstr_floor ? workload::strstr_floor_split(s, delim)
                         : workload::floor_split(s, delim);
 }
 
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "%s: no case %s\n", argv[0], kind_name);
             return 2;
         }
-        linear_floor = true;
+        strstr_floor = true;
     } else {
         size_t piece = strtoul(argv[3], nullptr, 10);
         workload::Delim kind =

@@ -158,39 +158,38 @@ __attribute__((noinline)) inline char **floor_split(const char *s,
     return vector;
 }
 
-// The floor of a split on the C library's linear substring search: strstr
-// to count (and strlen for the end once it finds nothing more), memmem
-// bounded by the end to cut, strncmp to skip the runs. Its time is linear
-// in the input whatever the delimiter.
-inline const char *linear_skip(const char *pos, const char *delim, size_t len)
+// The floor of a split on the C library's substring search: two walks
+// with strstr, the first to count (and strlen for the end once it finds
+// nothing more), the second to cut, with strncmp to skip the runs; the
+// array first, then one block per piece. It costs what strstr costs, on
+// any input.
+inline const char *strstr_skip(const char *pos, const char *delim, size_t len)
 {
     while (strncmp(pos, delim, len) == 0)
         pos += len;
     return pos;
 }
 
-__attribute__((noinline)) inline char **linear_floor_split(const char *s,
+__attribute__((noinline)) inline char **strstr_floor_split(const char *s,
                                                            const char *delim)
 {
     size_t len = strlen(delim);
     size_t count = 0;
     const char *pos = s;
     for (const char *match; (match = strstr(pos, delim)); ++count)
-        pos = linear_skip(match + len, delim, len);
+        pos = strstr_skip(match + len, delim, len);
     const char *end = pos + strlen(pos);
     auto **vector = static_cast<char **>(malloc((count + 2) * sizeof(char *)));
     pos = s;
     for (size_t i = 0; i <= count; ++i) {
-        const char *match = i < count ? static_cast<const char *>(memmem(
-                                            pos, size_t(end - pos), delim, len))
-                                      : end;
+        const char *match = i < count ? strstr(pos, delim) : end;
         size_t n = size_t(match - pos);
         auto *piece = static_cast<char *>(malloc(n + 1));
         memcpy(piece, pos, n);
         piece[n] = '\0';
         vector[i] = piece;
         if (i < count)
-            pos = linear_skip(match + len, delim, len);
+            pos = strstr_skip(match + len, delim, len);
     }
     vector[count + 1] = nullptr;
     return vector;

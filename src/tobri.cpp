@@ -16,6 +16,16 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* ---- Release ----------------------------------------------------------- */
+
+extern "C" TOBRI_EXTERN void mfree(void *ptr)
+{
+    if (ptr)
+        free(ptr);
+}
+
+/* ---- Plugin modules ---------------------------------------------------- */
+
 namespace
 {
 
@@ -83,39 +93,59 @@ __attribute__((noinline)) void write_progress(Progress kind, const char *name,
     }
 }
 
-#if defined(__GLIBC__)
-// The calling thread's character classes, as isspace() reads them: glibc's
-// table, valid for indices -128..255. Looked up once per call, it spares a
-// function call per byte tested.
-using CharClasses = const unsigned short *;
-
-CharClasses char_classes()
+// The second attempt of module_open: name inside the plugin directory.
+// The path must fit PATH_MAX with its terminator; a longer one is never
+// tried. Out of line, so that the path's 4 KiB of stack are taken only
+// here, not also while module_open writes its progress lines.
+__attribute__((noinline)) void *open_in_plugin_dir(const char *name, int flags)
 {
-    return *__ctype_b_loc();
+    char path[PATH_MAX];
+    size_t dir_len = sizeof plugin_dir - 1;
+    size_t name_len = strlen(name);
+    if (name_len >= sizeof path - dir_len)
+        return nullptr;
+    memcpy(path, plugin_dir, dir_len);
+    memcpy(path + dir_len, name, name_len + 1);
+    return dlopen(path, flags);
 }
 
-// The library's whitespace test: isspace() of the byte taken as a signed
-// char, in the calling thread's locale. glibc classifies -128..-1 as well.
-bool is_space(CharClasses classes, char c)
-{
-    return (classes[static_cast<signed char>(c)] & _ISspace) != 0;
-}
-#else
-// Other C libraries have no table to look up: the test is isspace() of the
-// byte as an unsigned char, the range that every C library accepts. musl's
-// classes are the same in every locale.
-using CharClasses = decltype(nullptr);
+} // namespace
 
-CharClasses char_classes()
+extern "C" TOBRI_EXTERN void *module_open(const char *name, int flags)
 {
-    return nullptr;
+    const char *search_path = getenv("LD_LIBRARY_PATH");
+
+    if (search_path)
+        write_progress(Progress::Searching, name, search_path);
+
+    void *handle = dlopen(name, flags);
+    if (handle)
+        return handle;
+
+    if (search_path)
+        write_progress(Progress::Retrying, name, search_path);
+    write_progress(Progress::Fallback, name, search_path);
+
+    // No path can be made from no name.
+    if (!name)
+        return nullptr;
+    return open_in_plugin_dir(name, flags);
 }
 
-bool is_space(CharClasses, char c)
+extern "C" TOBRI_EXTERN void *module_symbol(void *handle, const char *symbol)
 {
-    return isspace(static_cast<unsigned char>(c)) != 0;
+    return dlsym(handle, symbol);
 }
-#endif
+
+extern "C" TOBRI_EXTERN int module_close(void *handle)
+{
+    return dlclose(handle);
+}
+
+/* ---- String building and trimming -------------------------------------- */
+
+namespace
+{
 
 // a + b + extra, or false when that does not fit size_t.
 bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
@@ -124,10 +154,114 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
            !__builtin_add_overflow(*sum, extra, sum);
 }
 
-// Delimiter bytes that agreement() compares in a loop of its own before it
-// hands the rest to the C library: most delimiters are no longer, and over
-// so few bytes the loop is quicker than a call.
+// The library's whitespace test, for strchomp and create_cmdline_args:
+// isspace() of the byte as an unsigned char, in the calling thread's
+// locale, except 0xFF, which is never whitespace. That is what isspace()
+// reports for the byte taken as a signed char, where 0xFF is EOF, and it
+// needs nothing but the C library's isspace(). Inline, so that where the
+// C library's isspace() reads a table, the compiler can look the table up
+// once per call rather than once per byte. Both tests are made, with &
+// rather than &&, which lays the loops out as one straight run: strchomp
+// took a quarter longer with &&.
+inline bool is_space(char c)
+{
+    return (isspace(static_cast<unsigned char>(c)) != 0) & (c != '\xff');
+}
+
+} // namespace
+
+extern "C" TOBRI_EXTERN char *strconcat(const char *a, const char *b)
+{
+    if (!a || !b)
+        return nullptr;
+    size_t a_len = strlen(a);
+    size_t b_len = strlen(b);
+    size_t size;
+    if (!add_sizes(a_len, b_len, 1, &size))
+        return nullptr;
+    char *out = static_cast<char *>(malloc(size));
+    if (!out)
+        return nullptr;
+    memcpy(out, a, a_len);
+    memcpy(out + a_len, b, b_len);
+    out[a_len + b_len] = '\0';
+    return out;
+}
+
+extern "C" TOBRI_EXTERN char *strjoin(char *first, const char *second)
+{
+    if (!first || !second)
+        return nullptr;
+    size_t first_len = strlen(first);
+    size_t second_len = strlen(second);
+    size_t size;
+    if (!add_sizes(first_len, second_len, 2, &size))
+        return nullptr;
+
+    // A second string inside the first moves with the block, so it is
+    // found again by its offset once the block has been resized.
+    auto first_at = reinterpret_cast<uintptr_t>(first);
+    auto second_at = reinterpret_cast<uintptr_t>(second);
+    bool inside = second_at >= first_at && second_at <= first_at + first_len;
+    size_t offset = second_at - first_at;
+
+    char *out = static_cast<char *>(realloc(first, size));
+    if (!out)
+        return nullptr;
+    const char *source = inside ? out + offset : second;
+    // The copy reads only bytes before index first_len, where the space
+    // goes, and writes only after it.
+    memmove(out + first_len + 1, source, second_len);
+    out[first_len] = ' ';
+    out[first_len + 1 + second_len] = '\0';
+    return out;
+}
+
+extern "C" TOBRI_EXTERN char *strchop(char *s)
+{
+    if (!s)
+        return nullptr;
+    size_t len = strlen(s);
+    if (len > 0)
+        s[len - 1] = '\0';
+    return s;
+}
+
+extern "C" TOBRI_EXTERN char *strchomp(char *s)
+{
+    if (!s)
+        return nullptr;
+    size_t len = strlen(s);
+    if (len == 0)
+        return s;
+    // The run is measured first and then overwritten. The loop tests a
+    // byte before anything else and stores nothing, so the compiler looks
+    // the locale's table up once, before the loop.
+    char *end = s + len;
+    char *run = end;
+    while (is_space(run[-1]) && --run != s) {
+    }
+    if (run != end)
+        memset(run, '\0', size_t(end - run));
+    return s;
+}
+
+/* ---- String splitting and string vectors ------------------------------- */
+
+namespace
+{
+
+// A delimiter of up to compared_inline bytes is compared in a loop of its
+// own: most delimiters are no longer, and over so few bytes the loop is
+// quicker than a call.
 constexpr size_t compared_inline = 16;
+
+// Of a longer delimiter the loop compares the first long_head bytes, and
+// strncmp the rest: its vector compare wins over the loop's bytes, and the
+// loop still turns most false candidates away. With 16 bytes in the loop,
+// a 64-byte delimiter between short pieces took 1.2 times as long as a
+// walk with strstr.
+constexpr size_t long_head = 4;
 
 // The first block of the rest that agreement() hands to strncmp; each next
 // block is twice as long, so that a long agreement takes few calls and its
@@ -157,13 +291,13 @@ __attribute__((noinline)) bool rest_agrees(const char *pos, const char *delim,
 // How far pos agrees with the len bytes of delim, whose first byte the
 // caller has found at pos: len when pos begins with the whole delimiter;
 // otherwise less than len and no less than the bytes that agree, exactly
-// their number when they are fewer than compared_inline, and at most about
-// twice it beyond. Each byte is compared once, and nothing behind a
-// difference, so nothing behind pos's terminator, is read.
+// their number when the loop finds the difference, and less than twice it
+// plus first_block when strncmp does. Each byte is compared once, and nothing
+// behind a difference, so nothing behind pos's terminator, is read.
 inline __attribute__((always_inline)) size_t
 agreement(const char *pos, const char *delim, size_t len)
 {
-    size_t head = len < compared_inline ? len : compared_inline;
+    size_t head = len <= compared_inline ? len : long_head;
     for (size_t i = 1; i < head; ++i) {
         if (pos[i] != delim[i])
             return i;
@@ -230,8 +364,8 @@ first_byte_at(const char *pos, const char *end, char first)
 
 // The leftmost occurrence of the delimiter, of len bytes, at or after pos,
 // or the input's terminator when there is none; end is that terminator, or
-// nullptr while it is unknown. Both passes of strsplit search with it, so both
-// find the same occurrences.
+// nullptr while it is unknown. Both passes of strsplit search with it, so
+// both find the same occurrences.
 //
 // Candidates are found by the delimiter's first byte, which is far quicker
 // than a general substring search over the short distances of most splits.
@@ -240,15 +374,18 @@ first_byte_at(const char *pos, const char *end, char first)
 // each false candidate is charged the bytes that agree plus
 // candidate_charge, and once the false candidates of a pass have cost more
 // than a sixteenth of the bytes that the pass has moved past, plus len and
-// a margin, the pass goes on with the C library's substring search (strstr,
-// or memmem once the end is known), whose time is linear in the input and
-// the delimiter. Until then the pass has scanned the bytes it moved past,
-// at the speed of memchr, and spent at most a sixteenth more on false
-// candidates: at most 17/16 of a scan of those bytes, which strstr reads
-// too, plus the bounded rest. So no input costs the search more than about
-// 1.07 times the linear search, plus a constant (the benchmark's family
-// "edge" places false candidates at that bound), and neither way of
-// searching takes more than linear time over a pass.
+// a margin, the rest of the pass is one strstr per occurrence. Until then
+// the pass has scanned the bytes it moved past, at the speed of memchr, and
+// spent at most a sixteenth more on false candidates: at most 17/16 of a
+// scan of those bytes, which strstr reads too, plus the bounded rest. So
+// no input costs a pass more than about 1.07 times a walk with strstr,
+// plus a constant (the benchmark's family "edge" places false candidates
+// at that bound), and a pass takes linear time wherever strstr does.
+//
+// Both passes hand over to strstr, the end known or not, so that neither
+// costs more than a walk with strstr: memmem, which a known end allows, is
+// the quicker of glibc's two on some inputs and several times slower on
+// near misses of a long delimiter.
 inline __attribute__((always_inline)) const char *
 next_occurrence(DelimSearch &search, const char *pos, const char *end,
                 size_t len)
@@ -267,10 +404,6 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end,
         }
         ++pos;
     }
-    if (end) {
-        const void *match = memmem(pos, size_t(end - pos), delim, len);
-        return match ? static_cast<const char *>(match) : end;
-    }
     const char *match = strstr(pos, delim);
     return match ? match : pos + strlen(pos);
 }
@@ -288,146 +421,10 @@ char *copy_of(const char *from, const char *to)
     return copy;
 }
 
-// The second attempt of module_open: name inside the plugin directory.
-// The path must fit PATH_MAX with its terminator; a longer one is never
-// tried. Out of line, so that the path's 4 KiB of stack are taken only
-// here, not also while module_open writes its progress lines.
-__attribute__((noinline)) void *open_in_plugin_dir(const char *name, int flags)
-{
-    char path[PATH_MAX];
-    size_t dir_len = sizeof plugin_dir - 1;
-    size_t name_len = strlen(name);
-    if (name_len >= sizeof path - dir_len)
-        return nullptr;
-    memcpy(path, plugin_dir, dir_len);
-    memcpy(path + dir_len, name, name_len + 1);
-    return dlopen(path, flags);
-}
-
 // Occurrences that the counting pass remembers for the filling pass, so
 // that short inputs (command lines) are searched only once: 4 KiB of stack
 // on x86-64.
 constexpr size_t remembered_max = 512;
-
-} // namespace
-
-/* ---- Release ----------------------------------------------------------- */
-
-extern "C" TOBRI_EXTERN void mfree(void *ptr)
-{
-    if (ptr)
-        free(ptr);
-}
-
-/* ---- Plugin modules ---------------------------------------------------- */
-
-extern "C" TOBRI_EXTERN void *module_open(const char *name, int flags)
-{
-    const char *search_path = getenv("LD_LIBRARY_PATH");
-
-    if (search_path)
-        write_progress(Progress::Searching, name, search_path);
-
-    void *handle = dlopen(name, flags);
-    if (handle)
-        return handle;
-
-    if (search_path)
-        write_progress(Progress::Retrying, name, search_path);
-    write_progress(Progress::Fallback, name, search_path);
-
-    // No path can be made from no name.
-    if (!name)
-        return nullptr;
-    return open_in_plugin_dir(name, flags);
-}
-
-extern "C" TOBRI_EXTERN void *module_symbol(void *handle, const char *symbol)
-{
-    return dlsym(handle, symbol);
-}
-
-extern "C" TOBRI_EXTERN int module_close(void *handle)
-{
-    return dlclose(handle);
-}
-
-/* ---- String building and trimming -------------------------------------- */
-
-extern "C" TOBRI_EXTERN char *strconcat(const char *a, const char *b)
-{
-    if (!a || !b)
-        return nullptr;
-    size_t a_len = strlen(a);
-    size_t b_len = strlen(b);
-    size_t size;
-    if (!add_sizes(a_len, b_len, 1, &size))
-        return nullptr;
-    char *out = static_cast<char *>(malloc(size));
-    if (!out)
-        return nullptr;
-    memcpy(out, a, a_len);
-    memcpy(out + a_len, b, b_len);
-    out[a_len + b_len] = '\0';
-    return out;
-}
-
-extern "C" TOBRI_EXTERN char *strjoin(char *first, const char *second)
-{
-    if (!first || !second)
-        return nullptr;
-    size_t first_len = strlen(first);
-    size_t second_len = strlen(second);
-    size_t size;
-    if (!add_sizes(first_len, second_len, 2, &size))
-        return nullptr;
-
-    // A second string inside the first moves with the block, so it is
-    // found again by its offset once the block has been resized.
-    auto first_at = reinterpret_cast<uintptr_t>(first);
-    auto second_at = reinterpret_cast<uintptr_t>(second);
-    bool inside = second_at >= first_at && second_at <= first_at + first_len;
-    size_t offset = second_at - first_at;
-
-    char *out = static_cast<char *>(realloc(first, size));
-    if (!out)
-        return nullptr;
-    const char *source = inside ? out + offset : second;
-    // The copy reads only bytes before index first_len, where the space
-    // goes, and writes only after it.
-    memmove(out + first_len + 1, source, second_len);
-    out[first_len] = ' ';
-    out[first_len + 1 + second_len] = '\0';
-    return out;
-}
-
-extern "C" TOBRI_EXTERN char *strchop(char *s)
-{
-    if (!s)
-        return nullptr;
-    size_t len = strlen(s);
-    if (len > 0)
-        s[len - 1] = '\0';
-    return s;
-}
-
-extern "C" TOBRI_EXTERN char *strchomp(char *s)
-{
-    if (!s)
-        return nullptr;
-    size_t len = strlen(s);
-    if (len == 0)
-        return s;
-    const CharClasses classes = char_classes();
-    for (; len > 0 && is_space(classes, s[len - 1]); --len)
-        s[len - 1] = '\0';
-    return s;
-}
-
-/* ---- String splitting and string vectors ------------------------------- */
-
-namespace
-{
 
 // strsplit once the arguments are checked and the delimiter measured. A
 // one-byte delimiter, the most common (and create_cmdline_args'), gets a
@@ -457,7 +454,7 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
 
     size_t slots;
     size_t bytes;
-    if (!add_sizes(separations, 0, 2, &slots) ||
+    if (__builtin_add_overflow(separations, size_t(2), &slots) ||
         __builtin_mul_overflow(slots, sizeof(char *), &bytes))
         return nullptr;
     char **vector = static_cast<char **>(malloc(bytes));
@@ -519,8 +516,7 @@ extern "C" TOBRI_EXTERN char **create_cmdline_args(const char *line, int *argc)
     *argc = 0;
     if (!line)
         return nullptr;
-    const CharClasses classes = char_classes();
-    while (is_space(classes, *line))
+    while (is_space(*line))
         ++line;
     char **argv = strsplit(line, " ");
     if (!argv)

@@ -460,7 +460,9 @@ elseif(MODE STREQUAL "deb")
     string(REGEX MATCHALL "GLIBC_[0-9.]+" refs "${refs}")
     run(symbols ${OBJDUMP} -T "${library}")
     run(libc_symbols ${OBJDUMP} -T "${LIBC}")
-    string(REGEX MATCHALL "\\*UND\\*[^\n]* Base +[^ \n]+\n" unversioned "${symbols}")
+    # A reference without a version shows "Base" (index 1) or nothing at
+    # all (index 0), as the linker left it: both bind to the default.
+    string(REGEX MATCHALL "\\*UND\\*\t[0-9a-f]+ +(Base +)?[^ (\n]+\n" unversioned "${symbols}")
     if(NOT unversioned)
         message(FATAL_ERROR "${library} has no reference without a version:\n${symbols}")
     endif()
