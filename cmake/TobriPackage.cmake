@@ -27,25 +27,12 @@ foreach(component_package IN ITEMS "Runtime:${TOBRI_RUNTIME_PACKAGE}"
         COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 
-# The Debian architecture of the build's target, from its multiarch
-# triplet, unless given (-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...). For a
-# triplet not listed here it stays empty, and making the packages fails
-# (TobriPackageDeps.cmake.in) rather than labelling them with the build
-# machine's architecture.
-set(tobri_deb_architectures
-    x86_64-linux-gnu:amd64 i386-linux-gnu:i386 aarch64-linux-gnu:arm64
-    arm-linux-gnueabihf:armhf s390x-linux-gnu:s390x
-    powerpc64le-linux-gnu:ppc64el riscv64-linux-gnu:riscv64
-    mips64el-linux-gnuabi64:mips64el powerpc64-linux-gnu:ppc64)
-if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-    foreach(pair IN LISTS tobri_deb_architectures)
-        string(REPLACE ":" ";" pair "${pair}")
-        list(GET pair 0 triplet)
-        if(triplet STREQUAL "${CMAKE_LIBRARY_ARCHITECTURE}")
-            list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-        endif()
-    endforeach()
-endif()
+# The Debian architecture of the build's target (cmake/TobriTarget.cmake):
+# as given (-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...), else dpkg-architecture's
+# for its multiarch triplet. Where neither tells it stays empty, and making
+# the packages fails (TobriPackageDeps.cmake.in) rather than labelling them
+# with the build machine's architecture.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TOBRI_DEB_ARCHITECTURE}")
 set(TOBRI_DEB_TRIPLET "${CMAKE_LIBRARY_ARCHITECTURE}")
 
 set(CPACK_PACKAGE_NAME libtobri)
