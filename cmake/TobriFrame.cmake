@@ -31,6 +31,16 @@ check_linker_flag(C -Wl,-Bno-symbolic TOBRI_HAVE_NO_SYMBOLIC)
 # loader may take its stack as executable. Stated for the library itself,
 # whatever the target's defaults.
 check_linker_flag(C -Wl,-z,noexecstack TOBRI_HAVE_NOEXECSTACK)
+# On 32-bit PowerPC, clang's PLT is the old one in .bss, code written by
+# the loader, which makes the data segment writable and executable;
+# -msecure-plt asks for GCC's layout, a table of addresses in .got. The
+# compilers take the flag only for PowerPC; clang ignores it elsewhere,
+# with a warning that -Werror turns into the error the check sees.
+include(CMakePushCheckState)
+cmake_push_check_state()
+string(APPEND CMAKE_REQUIRED_FLAGS " -Werror")
+check_cxx_compiler_flag(-msecure-plt TOBRI_HAVE_MSECURE_PLT)
+cmake_pop_check_state()
 
 # tobri_zdefs_holds(out): whether a shared library built with this
 # configuration's compilers and flags links with -z defs. It does not
@@ -85,6 +95,9 @@ function(tobri_frame target)
     endif()
     if(TOBRI_HAVE_NO_SANITIZE_FUNCTION)
         target_compile_options(${target} PRIVATE -fno-sanitize=function)
+    endif()
+    if(TOBRI_HAVE_MSECURE_PLT)
+        target_compile_options(${target} PRIVATE -msecure-plt)
     endif()
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--as-needed)
     if(TOBRI_HAVE_NO_SYMBOLIC)

@@ -20,25 +20,12 @@ set(TOBRI_DEV_PACKAGE libtobri-dev)
 # (cmake/deb/prepare.cmake.in), not installed: a plain or component install
 # has the licence in DOCDIR and no Debian paths.
 
-# The Debian architecture of the build's target, from its multiarch
-# triplet, unless given (-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...). For a
-# triplet not listed here it stays empty, and making the packages fails
-# (TobriPackageDeps.cmake.in) rather than labelling them with the build
-# machine's architecture.
-set(tobri_deb_architectures
-    x86_64-linux-gnu:amd64 i386-linux-gnu:i386 aarch64-linux-gnu:arm64
-    arm-linux-gnueabihf:armhf s390x-linux-gnu:s390x
-    powerpc64le-linux-gnu:ppc64el riscv64-linux-gnu:riscv64
-    mips64el-linux-gnuabi64:mips64el powerpc64-linux-gnu:ppc64)
-if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-    foreach(pair IN LISTS tobri_deb_architectures)
-        string(REPLACE ":" ";" pair "${pair}")
-        list(GET pair 0 triplet)
-        if(triplet STREQUAL "${CMAKE_LIBRARY_ARCHITECTURE}")
-            list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-        endif()
-    endforeach()
-endif()
+# The Debian architecture of the build's target (cmake/TobriTarget.cmake):
+# as given (-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=...), else dpkg-architecture's
+# for its multiarch triplet. Where neither tells it stays empty, and making
+# the packages fails (TobriPackageDeps.cmake.in) rather than labelling them
+# with the build machine's architecture.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TOBRI_DEB_ARCHITECTURE}")
 set(TOBRI_DEB_TRIPLET "${CMAKE_LIBRARY_ARCHITECTURE}")
 
 set(CPACK_PACKAGE_NAME libtobri)
@@ -151,19 +138,9 @@ if(NOT CMAKE_READELF)
     find_program(CMAKE_READELF NAMES readelf)
 endif()
 set(TOBRI_PACKAGE_READELF "${CMAKE_READELF}")
-# The C library: its package's name and SONAME, and the target's file of
-# it, which the compiler finds as it links.
-if(NOT DEFINED TOBRI_LIBC_PACKAGE)
-    set(TOBRI_LIBC_PACKAGE libc6)
-endif()
-if(NOT DEFINED TOBRI_LIBC_SONAME)
-    set(TOBRI_LIBC_SONAME libc.so.6)
-endif()
-separate_arguments(tobri_c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
-execute_process(COMMAND ${CMAKE_C_COMPILER} ${tobri_c_flags}
-        -print-file-name=${TOBRI_LIBC_SONAME}
-    OUTPUT_VARIABLE TOBRI_PACKAGE_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_QUIET)
+# The C library: its package's name, SONAME and the target's file of it,
+# as cmake/TobriTarget.cmake found them.
+set(TOBRI_PACKAGE_LIBC "${TOBRI_LIBC_FILE}")
 configure_file(cmake/TobriPackageDeps.cmake.in
     ${PROJECT_BINARY_DIR}/TobriPackageDeps.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/TobriPackageDeps.cmake)

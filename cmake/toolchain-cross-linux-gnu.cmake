@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Shared part of the Debian cross toolchains (toolchain-<arch>.cmake):
 # set TOBRI_CROSS_TRIPLET and CMAKE_SYSTEM_PROCESSOR, and TOBRI_CROSS_QEMU
-# where qemu-user's name for the CPU is not CMAKE_SYSTEM_PROCESSOR, then
+# where qemu-user's name for the CPU is not CMAKE_SYSTEM_PROCESSOR (empty
+# where qemu-user cannot run the target's programs), then
 # include this. It takes the versioned cross compilers
 # (gcc-12-<triplet>, g++-12-<triplet>), which install beside
 # gcc-12-multilib, and runs target programs with qemu-user on the
@@ -16,7 +17,9 @@ set(CMAKE_CXX_COMPILER ${TOBRI_CROSS_TRIPLET}-g++-12)
 
 # The target's loader and libraries live below /usr/<triplet>.
 set(tobri_qemu_prefix /usr/${TOBRI_CROSS_TRIPLET})
-if(NOT TOBRI_CROSS_QEMU)
+if(NOT DEFINED TOBRI_CROSS_QEMU)
     set(TOBRI_CROSS_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR})
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TOBRI_CROSS_QEMU} -L ${tobri_qemu_prefix})
+if(TOBRI_CROSS_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${TOBRI_CROSS_QEMU} -L ${tobri_qemu_prefix})
+endif()

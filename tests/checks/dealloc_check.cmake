@@ -15,7 +15,11 @@
 #
 # CLANG, when given, compiles the cases once more, as a compiler that has
 # __has_attribute(malloc) but not the pairing.
+#
+# With TARGET_LIB (and READELF), each clean object must be for the
+# library's machine; CLANG_FLAGS give clang its target.
 cmake_policy(VERSION 3.22)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/target.cmake)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
@@ -41,6 +45,8 @@ function(check label expect)
     if(expect STREQUAL "clean")
         if(NOT rc EQUAL 0 OR NOT diagnostics STREQUAL "")
             set(bad "not clean")
+        elseif(TARGET_LIB)
+            object_for_target(bad "${TARGET_LIB}" "${READELF}" ${WORK_DIR}/dealloc.o)
         endif()
     elseif(expect STREQUAL "mismatch")
         if(NOT diagnostics MATCHES "-Wmismatched-dealloc")
@@ -94,7 +100,8 @@ endif()
 
 if(CLANG)
     foreach(language IN ITEMS c c++)
-        set(command ${CLANG} -x ${language})
+        separate_arguments(clang_flags UNIX_COMMAND "${CLANG_FLAGS}")
+        set(command ${CLANG} ${clang_flags} -x ${language})
         check("clang ${language}" clean ${command} ${clean_flags})
         list(TRANSFORM mismatches PREPEND -D OUTPUT_VARIABLE defines)
         list(JOIN mismatches " " names)

@@ -4,10 +4,12 @@
 #
 #   cmake -DLIB=libtobri.so.1.0.0 -DREADELF=readelf -DNM=nm
 #         -DEXPORTS=a;b;c -DUNVERSIONED=dlopen;dlsym;dlclose
-#         [-DLIBC=libc.so.6] [-DLIBC_VERSIONS=ON] -P elf_check.cmake
+#         -DLIBC=libc.so.6 -DLIBC_FILE=/path/to/the/target/libc.so.6
+#         [-DLIBC_VERSIONS=ON] -P elf_check.cmake
 #
-# LIBC is the C library's SONAME; LIBC_VERSIONS=OFF says that it has no
-# symbol versions (musl), and the library then has no version records.
+# LIBC is the C library's SONAME and LIBC_FILE its file for the target;
+# LIBC_VERSIONS=OFF says that it has no symbol versions (musl), and the
+# library then has no version records.
 #
 # Fails with a message naming every rule that does not hold. Skipped,
 # with the reason, for a library built with a sanitizer or for coverage.
@@ -28,8 +30,8 @@ if(runtime_symbol)
     return()
 endif()
 
-if(NOT DEFINED LIBC)
-    set(LIBC libc.so.6)
+if(NOT LIBC)
+    message(FATAL_ERROR "the C library's SONAME (LIBC) is not given")
 endif()
 if(NOT DEFINED LIBC_VERSIONS)
     set(LIBC_VERSIONS ON)
@@ -171,6 +173,30 @@ elseif(NOT segments MATCHES "\n +GNU_STACK +[^\n]* RW +(0x)?[0-9a-f]+\n")
     string(REGEX MATCH "\n +GNU_STACK [^\n]*" stack "${segments}")
     string(STRIP "${stack}" stack)
     fail("the stack is not marked read-write only: '${stack}'")
+endif()
+
+# 7. No segment is both writable and executable, unless the ABI makes it
+#    so: on SPARC and PA-RISC the data segment, which holds the PLT, is
+#    executable in every library, the C library's own included. What the
+#    target's C library does tells which ABI this is.
+if(NOT LIBC_FILE OR NOT EXISTS "${LIBC_FILE}")
+    fail("the target's C library (LIBC_FILE) is not given or not there: "
+        "'${LIBC_FILE}'; its segments tell whether the ABI allows a "
+        "writable and executable one")
+else()
+    set(wx_pattern "\n  LOAD [^\n]* RWE ")
+    if(segments MATCHES "${wx_pattern}")
+        run(libc_segments ${READELF} -l -W ${LIBC_FILE})
+        string(REGEX MATCH "${wx_pattern}[^\n]*" wx "${segments}")
+        string(STRIP "${wx}" wx)
+        if(libc_segments MATCHES "${wx_pattern}")
+            message(STATUS "a writable and executable segment, as the ABI "
+                "makes the data segment and as ${LIBC_FILE} has it: '${wx}'")
+        else()
+            fail("a writable and executable segment, which the C library "
+                "(${LIBC_FILE}) has not: '${wx}'")
+        endif()
+    endif()
 endif()
 
 if(failures)

@@ -8,8 +8,12 @@
 #
 #   cmake -DSOURCE=unused_result.c -DINCLUDE_DIR=include -DWORK_DIR=dir
 #         -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
-#         "-DCXX_FLAGS=..." -P unused_result_check.cmake
+#         "-DCXX_FLAGS=..." [-DTARGET_LIB=lib -DREADELF=readelf]
+#         -P unused_result_check.cmake
+#
+# With TARGET_LIB, each clean object must be for the library's machine.
 cmake_policy(VERSION 3.22)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/target.cmake)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
@@ -53,9 +57,17 @@ foreach(language IN ITEMS c cxx)
                 -I${INCLUDE_DIR} -c -o ${WORK_DIR}/unused_result.o ${SOURCE}
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
         set(diagnostics "${out}${err}")
+        set(wrong_target "")
+        if(expect STREQUAL "clean" AND TARGET_LIB AND rc EQUAL 0)
+            object_for_target(wrong_target "${TARGET_LIB}" "${READELF}"
+                ${WORK_DIR}/unused_result.o)
+        endif()
         if(expect STREQUAL "clean" AND
            (NOT rc EQUAL 0 OR NOT diagnostics STREQUAL ""))
             string(APPEND failures "  ${label}: not clean (exit ${rc}):\n${diagnostics}")
+        elseif(expect STREQUAL "clean" AND TARGET_LIB AND
+               NOT "${wrong_target}" STREQUAL "")
+            string(APPEND failures "  ${label}: ${wrong_target}\n")
         elseif(expect STREQUAL "warns" AND
                (rc EQUAL 0 OR NOT diagnostics MATCHES "unused-result"))
             string(APPEND failures "  ${label}: the dropped result went unreported (exit ${rc}):\n${diagnostics}")

@@ -37,7 +37,8 @@ if(runtime_symbol)
     return()
 endif()
 
-set(required_arches x86_64 i386 aarch64 s390x armhf riscv64 ppc64el mips64el ppc64)
+set(required_arches x86_64 i386 aarch64 s390x armhf riscv64 ppc64el mips64el ppc64
+    armel mipsel mips mips64 powerpc sparc64 hppa m68k alpha)
 elf_arch(arch machine ${READELF} ${LIB})
 if(arch STREQUAL "")
     message("ABI check skipped: no baseline is kept for ${machine}")

@@ -161,7 +161,7 @@ if(MODE STREQUAL "install")
         execute_process(COMMAND ${CMAKE_COMMAND}
             -DLIB=${libdir}/libtobri.so.${VERSION} -DREADELF=${READELF} -DNM=${NM}
             "-DEXPORTS=${EXPORTS}" "-DUNVERSIONED=${UNVERSIONED}"
-            -P ${ELF_CHECK}
+            -DLIBC=${LIBC_SONAME} -DLIBC_FILE=${LIBC_FILE} -P ${ELF_CHECK}
             RESULT_VARIABLE rc ERROR_VARIABLE err)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR "the installed library:\n${err}")
@@ -274,6 +274,7 @@ elseif(MODE STREQUAL "deb")
         ${generator_args} -DCMAKE_BUILD_TYPE=${build_type}
         -DBUILD_TESTING=OFF -DTOBRI_BUILD_EXAMPLES=OFF
         -DCMAKE_INSTALL_PREFIX=/usr "-DCMAKE_INSTALL_LIBDIR=lib/${MULTIARCH}"
+        "-DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=${DEB_ARCH}"
         "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
         "-DCMAKE_C_FLAGS=${C_FLAGS} ${fortify}"
         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS} ${fortify}"
@@ -456,7 +457,8 @@ elseif(MODE STREQUAL "deb")
     set(root "${WORK_DIR}/root")
     set(library "${root}/${lib}/libtobri.so.${VERSION}")
     run(refs ${OBJDUMP} -p "${library}")
-    string(REGEX MATCH "required from libc\\.so\\.6:\n( +0x[^\n]*\n)*" refs "${refs}")
+    string(REPLACE "." "\\." libc_re "${LIBC_SONAME}")
+    string(REGEX MATCH "required from ${libc_re}:\n( +0x[^\n]*\n)*" refs "${refs}")
     string(REGEX MATCHALL "GLIBC_[0-9.]+" refs "${refs}")
     run(symbols ${OBJDUMP} -T "${library}")
     run(libc_symbols ${OBJDUMP} -T "${LIBC}")
@@ -487,7 +489,7 @@ elseif(MODE STREQUAL "deb")
             "${runtime}|Architecture|${DEB_ARCH}"
             "${runtime}|Multi-Arch|same"
             "${runtime}|Section|libs"
-            "${runtime}|Depends|libc6 (>= ${libc_version})"
+            "${runtime}|Depends|${LIBC_PACKAGE} (>= ${libc_version})"
             "${runtime}|Maintainer|libtobri packaging test <test@example.org>"
             "${dev}|Package|libtobri-dev"
             "${dev}|Version|${VERSION}"

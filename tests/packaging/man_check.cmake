@@ -19,8 +19,12 @@
 #
 #   cmake -DMAN_DIR=man -DNAMES=tobri,mfree,... -DHEADER=include/tobri.h
 #         -DGROFF=groff -DMANDOC=mandoc -DMAN=man [-DC_COMPILER=cc
-#         "-DC_FLAGS=..." -DWORK_DIR=dir] -P man_check.cmake
+#         "-DC_FLAGS=..." -DWORK_DIR=dir] [-DTARGET_LIB=lib -DREADELF=readelf]
+#         -P man_check.cmake
+#
+# With TARGET_LIB, each example object must be for the library's machine.
 cmake_policy(VERSION 3.22)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/target.cmake)
 
 set(failures "")
 macro(fail msg)
@@ -265,6 +269,11 @@ foreach(name IN LISTS NAMES)
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
         fail("${name}: the example (${source_file}) does not compile cleanly:\n${out}${err}")
+    elseif(TARGET_LIB)
+        object_for_target(wrong "${TARGET_LIB}" "${READELF}" "${WORK_DIR}/${name}.o")
+        if(wrong)
+            fail("${name}: ${wrong}")
+        endif()
     endif()
 endforeach()
 

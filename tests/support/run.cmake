@@ -30,8 +30,7 @@ function(generator_args out)
 endfunction()
 
 # elf_arch(arch machine readelf file): the architecture of an ELF file as
-# this project names it (the directories of abi/: x86_64, i386, aarch64,
-# s390x, armhf, riscv64, ppc64el, mips64el, ppc64), or "" for another;
+# this project names it (the directories of abi/), or "" for another;
 # machine gets readelf's name of the machine, the file's class and byte
 # order (and ARM's float ABI). The byte order tells ppc64el from ppc64, and the
 # float ABI armhf from armel, which share their machine and class.
@@ -47,7 +46,18 @@ function(elf_arch arch machine readelf file)
         "RISC-V|ELF64|little endian=riscv64"
         "PowerPC64|ELF64|little endian=ppc64el"
         "MIPS R3000|ELF64|little endian=mips64el"
-        "PowerPC64|ELF64|big endian=ppc64")
+        "PowerPC64|ELF64|big endian=ppc64"
+        "ARM|ELF32|little endian=armel"
+        "MIPS R3000|ELF32|little endian=mipsel"
+        "MIPS R3000|ELF32|big endian=mips"
+        "MIPS R3000|ELF64|big endian=mips64"
+        "PowerPC|ELF32|big endian=powerpc"
+        "Sparc v9|ELF64|big endian=sparc64"
+        "HPPA|ELF32|big endian=hppa"
+        "MC68000|ELF32|big endian=m68k"
+        "Alpha|ELF64|little endian=alpha"
+        "Advanced Micro Devices X86-64|ELF32|little endian=x32"
+        "Renesas / SuperH SH|ELF32|little endian=sh4")
     run(header ${readelf} -h ${file})
     string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
     set(name "${CMAKE_MATCH_1}")

@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -226,10 +227,26 @@ struct Job {
     const Path *path;
     bool ok = false;
     char *painted_low = nullptr; // the painted stack's lowest byte, if any
+    char *painted_high = nullptr; // and the end of it
     size_t depth = 0;            // stack taken below the thread's frame
 };
 
 constexpr unsigned char paint = 0x5c;
+
+// Whether the stack grows down, as on most machines, or up, as on PA-RISC:
+// a callee's frame lies below its caller's, or above it.
+__attribute__((noinline)) bool frame_below(const volatile char *caller)
+{
+    volatile char callee = 0;
+    return reinterpret_cast<uintptr_t>(&callee) <
+           reinterpret_cast<uintptr_t>(caller);
+}
+
+bool stack_grows_down()
+{
+    volatile char here = 0;
+    return frame_below(&here);
+}
 
 void *run_job(void *arg)
 {
@@ -237,11 +254,32 @@ void *run_job(void *arg)
     volatile char here = 0;
     job->ok = job->path->run();
     if (job->painted_low) {
-        const char *low = job->painted_low;
-        const char *top = const_cast<const char *>(&here);
-        while (low < top && static_cast<unsigned char>(*low) == paint)
-            ++low;
-        job->depth = size_t(top - low);
+        // The farthest byte from this frame, in the direction the stack
+        // grows, that is no longer paint.
+        const char *frame = const_cast<const char *>(&here);
+        if (stack_grows_down()) {
+            const char *low = job->painted_low;
+            while (low < frame && static_cast<unsigned char>(*low) == paint)
+                ++low;
+            job->depth = size_t(frame - low);
+        } else {
+            // The C library keeps the thread's own data at the far end
+            // of a stack that grows up: the call reached the first long
+            // run of paint above the frame.
+            const size_t run = 512;
+            const char *end = job->painted_high;
+            const char *high = frame;
+            size_t painted = 0;
+            while (high + painted < end && painted < run) {
+                if (static_cast<unsigned char>(high[painted]) == paint) {
+                    ++painted;
+                } else {
+                    high += painted + 1;
+                    painted = 0;
+                }
+            }
+            job->depth = size_t(high - frame);
+        }
     }
     return nullptr;
 }
@@ -317,6 +355,7 @@ size_t measured_depth(const Path &p)
     pthread_attr_setstack(&attr, map, size);
     Job job{&p};
     job.painted_low = static_cast<char *>(map);
+    job.painted_high = static_cast<char *>(map) + size;
     StderrCapture capture;
     bool ran = run_on_thread(job, attr);
     capture.finish();
@@ -342,6 +381,23 @@ INSTANTIATE_TEST_SUITE_P(Paths, SmallStack, testing::ValuesIn(paths),
                          [](const auto &test_info) {
                              return test_name(test_info.param.label);
                          });
+
+// The measurement itself: a call that takes a known amount of stack
+// shows at least that much, whichever way the stack grows. Where the
+// painted stack showed nothing, every bound above would hold unmeasured.
+TEST(SmallStackMeasure, SeesACallOfKnownDepth)
+{
+    if (const char *why = measuring_skipped())
+        GTEST_SKIP() << why;
+    static const Path known = {
+        "a call with a 6000-byte array", Family::Other, nullptr, 0, [] {
+            volatile char block[6000];
+            for (size_t i = 0; i < sizeof block; ++i)
+                block[i] = char(i);
+            return block[5999] == char(5999);
+        }};
+    EXPECT_GE(measured_depth(known), 6000u);
+}
 
 // What the manual adds about module_open: for a name without a slash,
 // the loader's search builds each path that it tries on the stack, so

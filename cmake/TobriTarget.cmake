@@ -1,0 +1,115 @@
+# SPDX-FileCopyrightText: 2026 the libtobri authors
+# SPDX-License-Identifier: MIT
+# What the build learns of its target from the toolchain and the target's
+# own files, never from a list of architectures:
+#
+#   TOBRI_TARGET_C_OPTIONS, TOBRI_TARGET_CXX_OPTIONS
+#       the options by which CMake tells the compiler its target, sysroot
+#       and external toolchain (CMAKE_<LANG>_COMPILER_TARGET and the like),
+#       for the compiler calls that the test scripts make themselves;
+#   TOBRI_LIBC_SONAME   the C library that a program for the target links
+#                       (libc.so.6; libc.so.6.1 on alpha; libc.so for musl);
+#   TOBRI_LIBC_FILE     that library's file on this machine;
+#   TOBRI_LIBC_PACKAGE  the Debian package that ships it on the target;
+#   TOBRI_DEB_ARCHITECTURE  the Debian architecture: the configured
+#       CPACK_DEBIAN_PACKAGE_ARCHITECTURE, else dpkg-architecture's for the
+#       multiarch triplet; empty where neither tells.
+foreach(lang C CXX)
+    set(options "")
+    if(CMAKE_${lang}_COMPILER_TARGET AND CMAKE_${lang}_COMPILE_OPTIONS_TARGET)
+        list(APPEND options "${CMAKE_${lang}_COMPILE_OPTIONS_TARGET}${CMAKE_${lang}_COMPILER_TARGET}")
+    endif()
+    if(CMAKE_SYSROOT AND CMAKE_${lang}_COMPILE_OPTIONS_SYSROOT)
+        list(APPEND options "${CMAKE_${lang}_COMPILE_OPTIONS_SYSROOT}${CMAKE_SYSROOT}")
+    endif()
+    if(CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN AND CMAKE_${lang}_COMPILE_OPTIONS_EXTERNAL_TOOLCHAIN)
+        list(APPEND options "${CMAKE_${lang}_COMPILE_OPTIONS_EXTERNAL_TOOLCHAIN}${CMAKE_${lang}_COMPILER_EXTERNAL_TOOLCHAIN}")
+    endif()
+    set(TOBRI_TARGET_${lang}_OPTIONS ${options})
+endforeach()
+
+# The C library: the one that a shared library built here as libtobri is
+# built (compiler, target, flags) needs. Kept until any of them changes.
+separate_arguments(tobri_probe_flags UNIX_COMMAND
+    "${CMAKE_C_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}")
+set(tobri_probe_command ${CMAKE_C_COMPILER} ${TOBRI_TARGET_C_OPTIONS}
+    ${tobri_probe_flags})
+string(SHA256 tobri_probe_key "${tobri_probe_command}")
+if(NOT tobri_probe_key STREQUAL "${TOBRI_LIBC_PROBE_KEY}")
+    set(dir ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_libc_probe)
+    file(MAKE_DIRECTORY ${dir})
+    file(WRITE ${dir}/probe.c "#include <stdio.h>\nint tobri_probe(void) { return puts(\"\"); }\n")
+    execute_process(COMMAND ${tobri_probe_command} -shared -fPIC
+            ${dir}/probe.c -o ${dir}/probe.so
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "cannot link a shared library to learn the "
+            "target's C library:\n${out}")
+    endif()
+    execute_process(COMMAND ${CMAKE_READELF} -d -W ${dir}/probe.so
+        RESULT_VARIABLE rc OUTPUT_VARIABLE dynamic ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[(libc\\.[^]\n]*)\\]")
+        message(FATAL_ERROR "no C library among the needed libraries of a "
+            "shared library built for the target:\n${dynamic}${out}")
+    endif()
+    set(soname "${CMAKE_MATCH_1}")
+    # Where the linker found it: the compiler's search path, as for libc.so.
+    execute_process(COMMAND ${tobri_probe_command} -print-file-name=${soname}
+        OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${file}" AND EXISTS "${file}")
+        file(REAL_PATH "${file}" file)
+    else()
+        set(file "")
+    endif()
+    set(TOBRI_LIBC_SONAME "${soname}" CACHE INTERNAL "")
+    set(TOBRI_LIBC_FILE "${file}" CACHE INTERNAL "")
+    set(TOBRI_LIBC_PROBE_KEY "${tobri_probe_key}" CACHE INTERNAL "")
+    unset(TOBRI_LIBC_OWNER CACHE)
+endif()
+message(STATUS "The target's C library: ${TOBRI_LIBC_SONAME} (${TOBRI_LIBC_FILE})")
+
+# The Debian architecture.
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    set(TOBRI_DEB_ARCHITECTURE "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+else()
+    set(TOBRI_DEB_ARCHITECTURE "")
+    find_program(TOBRI_DPKG_ARCHITECTURE NAMES dpkg-architecture)
+    if(TOBRI_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+        execute_process(COMMAND ${TOBRI_DPKG_ARCHITECTURE}
+                -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+            RESULT_VARIABLE rc OUTPUT_VARIABLE arch ERROR_QUIET
+            OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(rc EQUAL 0)
+            set(TOBRI_DEB_ARCHITECTURE "${arch}")
+        endif()
+    endif()
+endif()
+
+# The C library's package: the one that owns its file here, as dpkg knows
+# it; a cross build's copy comes from <package>-<arch>-cross. Without dpkg's
+# record, Debian's naming of library packages: libc.so.6.1 is libc6.1.
+if(NOT DEFINED TOBRI_LIBC_OWNER AND TOBRI_LIBC_FILE)
+    find_program(TOBRI_DPKG_QUERY_TARGET NAMES dpkg-query)
+    set(owner "")
+    # With a merged /usr, dpkg knows /lib/... for the file in /usr/lib/...
+    string(REGEX REPLACE "^/usr/lib/" "/lib/" unmerged "${TOBRI_LIBC_FILE}")
+    foreach(path IN ITEMS "${TOBRI_LIBC_FILE}" "${unmerged}")
+        if(TOBRI_DPKG_QUERY_TARGET AND NOT owner)
+            execute_process(COMMAND ${TOBRI_DPKG_QUERY_TARGET} -S "${path}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
+            if(rc EQUAL 0 AND out MATCHES "^([^:, ]+)")
+                set(owner "${CMAKE_MATCH_1}")
+            endif()
+        endif()
+    endforeach()
+    set(TOBRI_LIBC_OWNER "${owner}" CACHE INTERNAL "")
+endif()
+set(TOBRI_LIBC_PACKAGE "${TOBRI_LIBC_OWNER}")
+if(TOBRI_DEB_ARCHITECTURE)
+    string(REGEX REPLACE "-${TOBRI_DEB_ARCHITECTURE}-cross$" ""
+        TOBRI_LIBC_PACKAGE "${TOBRI_LIBC_PACKAGE}")
+endif()
+if(NOT TOBRI_LIBC_PACKAGE AND TOBRI_LIBC_SONAME MATCHES "^(lib.*[^0-9])\\.so\\.([0-9.]+)$")
+    set(TOBRI_LIBC_PACKAGE "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+endif()
+message(STATUS "The target's Debian architecture: ${TOBRI_DEB_ARCHITECTURE}; its C library's package: ${TOBRI_LIBC_PACKAGE}")
