@@ -11,6 +11,34 @@
 #         [-DPACKAGE=libtobri] [-DDISTRIBUTION=unstable] -DOUTPUT=file
 #         -P TobriDebChangelog.cmake
 
+# tobri_release_date(days_out rfc_out year month day): the days since
+# 1970-01-01 (a Thursday) of a date of the proleptic Gregorian calendar,
+# and the date as RFC 5322 writes it, which dpkg-parsechangelog reads.
+function(tobri_release_date days_out rfc_out year month day)
+    math(EXPR y "${year}")
+    math(EXPR m "${month}")
+    math(EXPR d "${day}")
+    if(m LESS_EQUAL 2)
+        math(EXPR y "${y} - 1")
+        math(EXPR mp "${m} + 9")
+    else()
+        math(EXPR mp "${m} - 3")
+    endif()
+    math(EXPR era "${y} / 400")
+    math(EXPR yoe "${y} - ${era} * 400")
+    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
+    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+    math(EXPR days "${era} * 146097 + ${doe} - 719468")
+    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    math(EXPR weekday "(${days} + 4) % 7")
+    math(EXPR m "${month} - 1")
+    list(GET weekdays ${weekday} weekday)
+    list(GET months ${m} m)
+    set(${days_out} ${days} PARENT_SCOPE)
+    set(${rfc_out} "${weekday}, ${day} ${m} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+
 # tobri_deb_changelog(out changelog version maintainer [package
 # [distribution]]): the text, or a FATAL_ERROR when CHANGELOG.md has no
 # dated section for the version. An empty version takes the newest one.
@@ -75,32 +103,11 @@ function(tobri_deb_changelog out changelog version maintainer)
             "changelog is made from it.")
     endif()
     string(REGEX REPLACE "^\n+" "" body "${body}")
-    # RFC 5322's date, as dpkg-parsechangelog reads it: the weekday from
-    # the days since 1970-01-01, a Thursday.
-    math(EXPR y "${year}")
-    math(EXPR m "${month}")
-    math(EXPR d "${day}")
-    if(m LESS_EQUAL 2)
-        math(EXPR y "${y} - 1")
-        math(EXPR mp "${m} + 9")
-    else()
-        math(EXPR mp "${m} - 3")
-    endif()
-    math(EXPR era "${y} / 400")
-    math(EXPR yoe "${y} - ${era} * 400")
-    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-    math(EXPR days "${era} * 146097 + ${doe} - 719468")
-    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    math(EXPR weekday "(${days} + 4) % 7")
-    math(EXPR m "${m} - 1")
-    list(GET weekdays ${weekday} weekday)
-    list(GET months ${m} m)
+    tobri_release_date(ignored date "${year}" "${month}" "${day}")
     set(${out} "${package} (${version}) ${distribution}; urgency=medium
 
 ${body}
- -- ${maintainer}  ${weekday}, ${day} ${m} ${year} 00:00:00 +0000
+ -- ${maintainer}  ${date}
 " PARENT_SCOPE)
 endfunction()
 

@@ -92,42 +92,18 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
 
 # The release date that CHANGELOG.md records for this version ("## [x.y.z]
 # - YYYY-MM-DD"): the file times in the packages (SOURCE_DATE_EPOCH, unless
-# set) and the date of the Debian changelog, so that two cpack runs give the
-# same bytes.
+# set), so that two cpack runs give the same bytes.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 string(REPLACE "." "\\." tobri_version_regex "${PROJECT_VERSION}")
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md tobri_release REGEX
     "^## \\[${tobri_version_regex}\\] - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
 set(TOBRI_RELEASE_EPOCH "")
-set(TOBRI_RELEASE_DATE "")
-if(tobri_release MATCHES "([0-9]+)-0*([0-9]+)-0*([0-9]+)$")
-    # Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-    set(y ${CMAKE_MATCH_1})
-    set(m ${CMAKE_MATCH_2})
-    set(d ${CMAKE_MATCH_3})
-    if(m LESS_EQUAL 2)
-        math(EXPR y "${y} - 1")
-        math(EXPR mp "${m} + 9")
-    else()
-        math(EXPR mp "${m} - 3")
-    endif()
-    math(EXPR era "${y} / 400")
-    math(EXPR yoe "${y} - ${era} * 400")
-    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-    math(EXPR days "${era} * 146097 + ${doe} - 719468")
-    math(EXPR TOBRI_RELEASE_EPOCH "${days} * 86400")
-    # 1970-01-01 was a Thursday.
-    set(tobri_weekdays Sun Mon Tue Wed Thu Fri Sat)
-    set(tobri_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    math(EXPR weekday "(${days} + 4) % 7")
-    math(EXPR month "${m} - 1")
-    list(GET tobri_weekdays ${weekday} weekday)
-    list(GET tobri_months ${month} month)
-    string(REGEX MATCH "([0-9]+)-([0-9]+)-([0-9]+)$" ignored "${tobri_release}")
-    set(TOBRI_RELEASE_DATE
-        "${weekday}, ${CMAKE_MATCH_3} ${month} ${CMAKE_MATCH_1} 00:00:00 +0000")
+if(tobri_release MATCHES "([0-9]+)-([0-9]+)-([0-9]+)$")
+    set(tobri_ymd ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+    include(${PROJECT_SOURCE_DIR}/cmake/TobriDebChangelog.cmake)
+    tobri_release_date(tobri_days ignored ${tobri_ymd})
+    math(EXPR TOBRI_RELEASE_EPOCH "${tobri_days} * 86400")
 endif()
 
 # At cpack time: the library file of the configuration being packaged,
