@@ -43,7 +43,13 @@ TEST_P(Split, FailureAtEveryAllocationUnwinds)
 {
     REQUIRE_PROBE();
     const SplitCase &c = GetParam();
-    for (size_t fail_at = 1; fail_at <= c.pieces.size() + 1; ++fail_at) {
+    // Every request where there are few; where there are thousands, the
+    // first and last 32 and 64 between them: each failure makes a whole
+    // split, so failing all of them would be quadratic in the pieces.
+    const size_t requests = c.pieces.size() + 1;
+    const size_t step = requests <= 128 ? 1 : requests / 64;
+    for (size_t fail_at = 1; fail_at <= requests;
+         fail_at += (fail_at < 32 || fail_at + 32 >= requests) ? 1 : step) {
         SCOPED_TRACE("failing request " + std::to_string(fail_at));
         char **v = split_copies(fail_at);
         EXPECT_EQ(v, nullptr);
