@@ -464,7 +464,8 @@ elseif(MODE STREQUAL "deb")
     run(libc_symbols ${OBJDUMP} -T "${LIBC}")
     # A reference without a version shows "Base" (index 1) or nothing at
     # all (index 0), as the linker left it: both bind to the default.
-    string(REGEX MATCHALL "\\*UND\\*\t[0-9a-f]+ +(Base +)?[^ (\n]+\n" unversioned "${symbols}")
+    # (sparc64's register symbols, #scratch and the like, are no references.)
+    string(REGEX MATCHALL "\\*UND\\*\t[0-9a-f]+ +(Base +)?[A-Za-z_][A-Za-z0-9_]*\n" unversioned "${symbols}")
     if(NOT unversioned)
         message(FATAL_ERROR "${library} has no reference without a version:\n${symbols}")
     endif()
