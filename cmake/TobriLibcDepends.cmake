@@ -66,6 +66,11 @@ function(tobri_libc_depends out lib libc readelf soname package)
             continue()
         endif()
         set(name "${CMAKE_MATCH_2}")
+        # What the C library does not define at all is the host's to give
+        # (a sanitizer's runtime, which clang leaves to the executable).
+        if(NOT libc_syms MATCHES " ${name}@")
+            continue()
+        endif()
         if(NOT libc_syms MATCHES " ${name}@@GLIBC_([0-9.]+)\n")
             message(FATAL_ERROR "${lib} refers to ${name} without a version, "
                 "but ${libc} defines no default version of it")

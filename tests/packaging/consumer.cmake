@@ -472,6 +472,11 @@ elseif(MODE STREQUAL "deb")
     foreach(ref IN LISTS unversioned)
         string(REGEX MATCH "[^ ]+\n$" name "${ref}")
         string(STRIP "${name}" name)
+        # What the C library does not define is the host's (a sanitizer's
+        # runtime, which clang leaves to the executable).
+        if(NOT libc_symbols MATCHES " ${name}\n")
+            continue()
+        endif()
         # ppc64el writes the entry point offset (st_other) before the name.
         if(NOT libc_symbols MATCHES " (GLIBC_[0-9.]+) +(0x[0-9a-f]+ +)?${name}\n")
             message(FATAL_ERROR "${LIBC} defines no default version of ${name}")
