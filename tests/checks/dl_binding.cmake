@@ -90,7 +90,7 @@ endforeach()
 list(REMOVE_DUPLICATES all_versions)
 list(JOIN all_versions "," all_versions)
 
-elf_arch(arch machine ${READELF} ${LIB})
+elf_machine(machine ${READELF} ${LIB})
 
 # The GOT slots that the loader fills for the three references: the
 # relocations' offsets, or the addresses of MIPS's global GOT entries

@@ -6,25 +6,28 @@
 #   cmake -DMODE=check|update|current -DLIB=libtobri.so.1.0.0
 #         -DHEADERS=include -DBASELINE_DIR=abi -DSOURCE_DIR=<project>
 #         -DABIDW=abidw -DABIDIFF=abidiff -DREADELF=readelf
+#         [-DARCH=<Debian architecture>] [-DREQUIRED=ON]
 #         [-DWORK_DIR=dir] -P abi_check.cmake
 #
-# The baseline of an architecture is BASELINE_DIR/<arch>/libtobri.so.1.abi,
-# <arch> named after the ELF machine of LIB. A check fails on every
-# difference that abidiff reports, compatible ones (an added function, for
-# instance) included: the 1.0 interface is fixed. MODE=current records the
-# ABI into WORK_DIR as MODE=update would and fails unless that is the
-# baseline byte for byte: recording on an unchanged tree changes nothing.
+# A check fails on every difference that abidiff reports, compatible ones
+# (an added function, for instance) included: the 1.0 interface is fixed.
+# MODE=current records the ABI into WORK_DIR as MODE=update would and
+# fails unless that is the baseline byte for byte: recording on an
+# unchanged tree changes nothing.
 #
 # libabigail's record does not tell the byte order (ppc64's and ppc64el's
-# are the same), so the baseline also names, in a comment below its first
-# line, the machine, class and byte order of the library it was recorded
-# from; the check and MODE=current fail when that is not LIB's.
+# are the same), so each baseline, BASELINE_DIR/<name>/libtobri.so.1.abi,
+# names in a comment below its first line its directory and the machine,
+# class and byte order that readelf gives for the library it was recorded
+# from. LIB's baseline is the one that names LIB's machine; where none
+# does, it is the one of the Debian architecture ARCH, and a new baseline
+# is recorded there. The check and MODE=current fail when the baseline
+# names another machine or directory.
 #
-# Every architecture in required_arches must have its baseline; for any
-# other, the check runs when abi/ holds one and is skipped, saying how to
-# record one, when it does not. A build without debug information skips,
-# and so does a library instrumented by a sanitizer or for coverage (its
-# runtime adds symbols and types).
+# A missing baseline fails with REQUIRED, and is otherwise skipped, saying
+# how to record one. A build without debug information skips, and so does
+# a library instrumented by a sanitizer or for coverage (its runtime adds
+# symbols and types).
 cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
@@ -37,11 +40,30 @@ if(runtime_symbol)
     return()
 endif()
 
-set(required_arches x86_64 i386 aarch64 s390x armhf riscv64 ppc64el mips64el ppc64
-    armel mipsel mips mips64 powerpc sparc64 hppa m68k alpha)
-elf_arch(arch machine ${READELF} ${LIB})
+# The baseline that names LIB's machine, else ARCH's.
+elf_machine(machine ${READELF} ${LIB})
+file(GLOB baselines ${BASELINE_DIR}/*/libtobri.so.1.abi)
+set(arch "")
+foreach(candidate IN LISTS baselines)
+    file(READ ${candidate} head LIMIT 512)
+    if(head MATCHES "<!-- ([^:\n]*): ([^\n]*) -->" AND CMAKE_MATCH_2 STREQUAL machine)
+        get_filename_component(dir ${candidate} DIRECTORY)
+        get_filename_component(name ${dir} NAME)
+        if(arch)
+            message(FATAL_ERROR "both abi/${arch} and abi/${name} describe "
+                "${machine}: remove the one that was recorded from another "
+                "library")
+        endif()
+        set(arch ${name})
+    endif()
+endforeach()
 if(arch STREQUAL "")
-    message("ABI check skipped: no baseline is kept for ${machine}")
+    set(arch "${ARCH}")
+endif()
+if(arch STREQUAL "")
+    message("ABI check skipped: no baseline in ${BASELINE_DIR} describes "
+        "${machine}, and the build names no Debian architecture to record "
+        "one under (CPACK_DEBIAN_PACKAGE_ARCHITECTURE)")
     return()
 endif()
 set(baseline ${BASELINE_DIR}/${arch}/libtobri.so.1.abi)
@@ -93,9 +115,9 @@ if(MODE STREQUAL "update")
 endif()
 
 if(NOT EXISTS ${baseline})
-    if(NOT arch IN_LIST required_arches)
-        message("ABI check skipped: no baseline is kept for ${arch}; record "
-            "one with the tobri_abi_baseline target")
+    if(NOT REQUIRED)
+        message("ABI check skipped: no baseline is kept for ${arch} "
+            "(${machine}); record one with the tobri_abi_baseline target")
         return()
     endif()
     message(FATAL_ERROR "the baseline ${baseline} is missing; restore it, "

@@ -29,35 +29,11 @@ function(generator_args out)
     set(${out} ${args} PARENT_SCOPE)
 endfunction()
 
-# elf_arch(arch machine readelf file): the architecture of an ELF file as
-# this project names it (the directories of abi/), or "" for another;
-# machine gets readelf's name of the machine, the file's class and byte
-# order (and ARM's float ABI). The byte order tells ppc64el from ppc64, and the
-# float ABI armhf from armel, which share their machine and class.
-function(elf_arch arch machine readelf file)
-    # readelf's machine, class and byte order, and the project's name for
-    # them; "+hard-float" where the flags must name the hard-float ABI.
-    set(arch_names
-        "Advanced Micro Devices X86-64|ELF64|little endian=x86_64"
-        "Intel 80386|ELF32|little endian=i386"
-        "AArch64|ELF64|little endian=aarch64"
-        "IBM S/390|ELF64|big endian=s390x"
-        "ARM|ELF32|little endian+hard-float=armhf"
-        "RISC-V|ELF64|little endian=riscv64"
-        "PowerPC64|ELF64|little endian=ppc64el"
-        "MIPS R3000|ELF64|little endian=mips64el"
-        "PowerPC64|ELF64|big endian=ppc64"
-        "ARM|ELF32|little endian=armel"
-        "MIPS R3000|ELF32|little endian=mipsel"
-        "MIPS R3000|ELF32|big endian=mips"
-        "MIPS R3000|ELF64|big endian=mips64"
-        "PowerPC|ELF32|big endian=powerpc"
-        "Sparc v9|ELF64|big endian=sparc64"
-        "HPPA|ELF32|big endian=hppa"
-        "MC68000|ELF32|big endian=m68k"
-        "Alpha|ELF64|little endian=alpha"
-        "Advanced Micro Devices X86-64|ELF32|little endian=x32"
-        "Renesas / SuperH SH|ELF32|little endian=sh4")
+# elf_machine(machine readelf file): readelf's name of the machine of an
+# ELF file, with its class and byte order, and ARM's float ABI where the
+# flags name the hard-float one: "PowerPC64 (ELF64, big endian)". The byte
+# order tells ppc64el from ppc64, and the float ABI armhf from armel.
+function(elf_machine machine readelf file)
     run(header ${readelf} -h ${file})
     string(REGEX MATCH "Machine: +([^\n]*[^ \n])" ignored "${header}")
     set(name "${CMAKE_MATCH_1}")
@@ -65,20 +41,10 @@ function(elf_arch arch machine readelf file)
     set(class "${CMAKE_MATCH_1}")
     string(REGEX MATCH "Data: +[^\n]*, ([a-z]+ endian)" ignored "${header}")
     set(order "${CMAKE_MATCH_1}")
-    set(key "${name}|${class}|${order}")
     set(float_abi "")
     if(header MATCHES "Flags: +[^\n]*hard-float ABI")
-        string(APPEND key "+hard-float")
         set(float_abi ", hard-float")
     endif()
-    set(found "")
-    foreach(entry IN LISTS arch_names)
-        string(REGEX MATCH "^(.*)=(.*)$" ignored "${entry}")
-        if(CMAKE_MATCH_1 STREQUAL key)
-            set(found "${CMAKE_MATCH_2}")
-        endif()
-    endforeach()
-    set(${arch} "${found}" PARENT_SCOPE)
     set(${machine} "${name} (${class}, ${order}${float_abi})" PARENT_SCOPE)
 endfunction()
 
