@@ -3,12 +3,14 @@
 # Checks that every place that states the version states the same one:
 # the header's TOBRI_VERSION_* macros (as the compiler sees them), the
 # CMake project, the installed pkg-config file, the installed CMake
-# package's version file and the title line of every manual page.
+# package's version file, the title line of every manual page, and every
+# text of the manual, README.md and docs/ that names a version of the
+# library (see "The texts" below).
 #
 #   cmake -DHEADER=include/tobri.h -DC_COMPILER=cc "-DC_FLAGS=..."
 #         -DVERSION=<project version> -DPREFIX=<installed prefix>
 #         -DLIBDIR=lib -DPKG_CONFIG=pkg-config -DMAN_DIR=man -DNAMES=a,b
-#         -P version_check.cmake
+#         -DSOURCE_DIR=<source tree> -P version_check.cmake
 cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
@@ -71,7 +73,66 @@ foreach(name IN LISTS NAMES)
     endif()
 endforeach()
 
+# The texts. The pages are plain files, read in place by man -l and the
+# docs tests and shipped as they are, so nothing fills the version in:
+# this check finds each one that a release leaves behind. A version is
+# named by
+#   - the TOBRI_VERSION_* macros with a value, as a synopsis shows them;
+#   - in the manual, any number of three parts (its pages name no other
+#     program's version that way);
+#   - in README.md and docs/, a number of three parts after "libtobri"
+#     (libtobri-1.1.0.tar.gz, libtobri.so.1.1.0) or in a "Version:"
+#     field; other programs' versions, and the library's history
+#     ("every export since 1.0.0"), are in no such form.
+set(texts "")
+foreach(name IN LISTS NAMES)
+    list(APPEND texts "${MAN_DIR}/${name}.3")
+endforeach()
+file(GLOB docs "${SOURCE_DIR}/docs/*.md")
+list(APPEND texts "${SOURCE_DIR}/README.md" ${docs})
+set(triple "[0-9]+\\.[0-9]+\\.[0-9]+")
+foreach(text IN LISTS texts)
+    if(NOT EXISTS "${text}")
+        differs("${text}" "missing")
+        continue()
+    endif()
+    if(text MATCHES "\\.3$")
+        set(names "(^|[^0-9.])${triple}")
+    else()
+        set(names "(libtobri(\\.so\\.|[- ])|^Version: +)${triple}")
+    endif()
+    file(READ "${text}" content)
+    # One line per list item: no list separators or brackets in them.
+    string(REGEX REPLACE "[][;\\]" "_" content "${content}")
+    string(REPLACE "\n" ";" lines "${content}")
+    set(number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        set(where "${text}:${number}")
+        string(REGEX MATCHALL "${names}" found "${line}")
+        foreach(match IN LISTS found)
+            string(REGEX MATCH "${triple}$" named "${match}")
+            if(NOT named STREQUAL header_version)
+                differs("${where}" "names ${named}, the header says ${header_version}: ${line}")
+            endif()
+        endforeach()
+        string(REGEX MATCHALL "TOBRI_VERSION_(MAJOR|MINOR|PATCH)[ \t]+[0-9]+"
+            macros "${line}")
+        foreach(macro IN LISTS macros)
+            string(REGEX MATCH "_([A-Z]+)[ \t]+([0-9]+)$" ignored "${macro}")
+            if(NOT CMAKE_MATCH_2 STREQUAL header_${CMAKE_MATCH_1})
+                differs("${where}" "TOBRI_VERSION_${CMAKE_MATCH_1} is ${CMAKE_MATCH_2}, the header says ${header_${CMAKE_MATCH_1}}: ${line}")
+            endif()
+        endforeach()
+        if(line MATCHES "TOBRI_VERSION_STRING[ \t]+\"([^\"]*)\"" AND
+           NOT CMAKE_MATCH_1 STREQUAL header_version)
+            differs("${where}" "TOBRI_VERSION_STRING is \"${CMAKE_MATCH_1}\", the header says ${header_version}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+
 if(failures)
     message(FATAL_ERROR "the version differs:\n${failures}")
 endif()
-message(STATUS "version ${header_version} everywhere")
+list(LENGTH texts count)
+message(STATUS "version ${header_version} everywhere, in ${count} texts")
