@@ -172,6 +172,37 @@ TEST_F(RealLoader, MissingModuleWithoutSearchPathWritesOnlyLine3)
     EXPECT_EQ(capture.finish(), line3(name));
 }
 
+// A NULL handle goes to dlsym unchecked, which takes it as RTLD_DEFAULT
+// (NULL in the GNU C library and musl): the lookup runs in the global
+// scope, which holds the library itself, and a module there only while it
+// is open with RTLD_GLOBAL.
+TEST_F(RealLoader, NullHandleLooksInTheGlobalScope)
+{
+    static_assert(RTLD_DEFAULT == nullptr, "NULL is the default scope");
+    EXPECT_NE(module_symbol(nullptr, "module_symbol"), nullptr);
+    EXPECT_EQ(module_symbol(nullptr, "tobri_fixture_answer"), nullptr);
+
+    StderrCapture capture;
+    void *local = module_open(TOBRI_FIXTURE_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    void *hidden = module_symbol(nullptr, "tobri_fixture_answer");
+    int local_closed = local ? module_close(local) : -1;
+    void *global = module_open(TOBRI_FIXTURE_PLUGIN, RTLD_NOW | RTLD_GLOBAL);
+    void *answer = global ? module_symbol(nullptr, "tobri_fixture_answer")
+                          : nullptr;
+    void *own = global ? module_symbol(global, "tobri_fixture_answer")
+                       : nullptr;
+    int global_closed = global ? module_close(global) : -1;
+    capture.finish();
+
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(hidden, nullptr) << "an RTLD_LOCAL module is not global";
+    EXPECT_EQ(local_closed, 0);
+    ASSERT_NE(global, nullptr);
+    EXPECT_NE(answer, nullptr);
+    EXPECT_EQ(answer, own);
+    EXPECT_EQ(global_closed, 0);
+}
+
 // Names that no attempt can open. With the real loader every call must
 // return NULL with exactly lines 1 to 3, whatever bytes the name or the
 // search path hold, and leave the loader's error text for the host. Where
