@@ -36,11 +36,25 @@ set(claims
     "man/strchomp.3~has~signed char~the whitespace rule is on strchomp(3)"
     "man/tobri.3~lacks~no list header~the list is described on dlist_append(3)"
     "README.md~lacks~no header, count~the list is described on dlist_append(3)"
-    "man/dlist_append.3~has~no list header~the list is described on dlist_append(3)")
+    "man/dlist_append.3~has~no list header~the list is described on dlist_append(3)"
+    "man/module_open.3~has~BUGS .*LD_LIBRARY_PATH crashes such a thread even for a short name~a long entry of LD_LIBRARY_PATH overflows a small stack for any name"
+    "man/tobri.3~has~more for a long name or a long entry of LD_LIBRARY_PATH~the stack figure holds for short entries of LD_LIBRARY_PATH only"
+    "man/module_open.3~has~NOTES .*nothing normalises them.*never from untrusted input~names reach both attempts as given"
+    "man/module_open.3~has~BUGS .*SIGPIPE .*waits until the reader drains it.*lines in the data file~standard error may be a pipe or a data file"
+    "man/module_open.3~has~NOTES .*fork \\(2\\) .*loader lock~a forked child of a threaded host can hang in dlopen"
+    "man/module_close.3~has~BUGS .*already closed is outside the contract~closing twice reads freed memory"
+    "man/module_symbol.3~has~NULL handle is no module.*global scope~a NULL handle looks in the global scope"
+    "man/tobri.3~has~Lists end: ~a list ends"
+    "man/dlist_append.3~has~BUGS A list with a cycle~a walk through a cycle never ends")
 foreach(page IN ITEMS dlist_delete_node dlist_find dlist_find_custom
         dlist_last_node dlist_next dlist_prepend)
     list(APPEND claims
         "man/${page}.3~lacks~they stay the caller's~the list is described on dlist_append(3)")
+endforeach()
+foreach(page IN ITEMS dlist_delete_node dlist_find dlist_find_custom
+        dlist_last_node)
+    list(APPEND claims
+        "man/${page}.3~has~BUGS On a list with a cycle~a walk through a cycle never ends")
 endforeach()
 
 set(failures "")
