@@ -191,14 +191,15 @@ if(MODE STREQUAL "code")
            OR NOT block_${i}_mark MATCHES "^file: (.+)\\.c$")
             continue()
         endif()
-        set(source "${WORK_DIR}/${CMAKE_MATCH_1}.c")
+        set(plugin "${CMAKE_MATCH_1}")
+        set(source "${WORK_DIR}/${plugin}.c")
         file(WRITE "${source}" "${block_${i}_code}")
         execute_process(COMMAND ${C_COMPILER} ${c_flags} -std=c99 ${strict}
-                -shared -fPIC -o "${WORK_DIR}/${CMAKE_MATCH_1}.so" "${source}"
+                -shared -fPIC -o "${WORK_DIR}/${plugin}.so" "${source}"
                 ${shared_flags}
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
         if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
-            fail("README.md block ${i} (plugin ${CMAKE_MATCH_1}.c) does not "
+            fail("README.md block ${i} (plugin ${plugin}.c) does not "
                 "compile cleanly (exit ${rc}):\n${out}${err}")
         endif()
         set(block_${i}_plugin TRUE)
