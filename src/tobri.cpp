@@ -29,7 +29,9 @@ extern "C" TOBRI_EXTERN void mfree(void *ptr)
 namespace
 {
 
-constexpr char plugin_dir[] = "/usr/lib/plugins/";
+// TOBRI_PLUGIN_DIR comes from the build, which gives the same directory to
+// tobri.pc and the CMake package.
+constexpr char plugin_dir[] = TOBRI_PLUGIN_DIR "/";
 
 // The text that a progress line shows for a name: "(null)" spelled out.
 const char *shown(const char *s)
@@ -88,7 +90,7 @@ __attribute__((noinline)) void write_progress(Progress kind, const char *name,
         break;
     case Progress::Fallback:
         write_line({"INFO - tobri searching for plugin ", name,
-                    " in /usr/lib/plugins\n"});
+                    " in " TOBRI_PLUGIN_DIR "\n"});
         break;
     }
 }

@@ -9,18 +9,31 @@
 # library (C: -std=c99, C++: -std=c++17, both -pedantic -Wall -Wextra
 # -Wwrite-strings -Werror, not a single diagnostic) and run in a directory
 # that holds the example plugin echo_args.so, built from examples/plugin.c
-# as the manual says; it must exit with 0. A README block right after the
-# line "<!-- fragment -->" is a piece of a program: it is not compiled.
+# as the manual says, and README's plugins; it must exit with 0. A README
+# block right after the line "<!-- fragment -->" is a piece of a program:
+# it is not compiled. A C block marked "<!-- file: NAME.c -->" without a
+# main is a plugin, built first as NAME.so.
 #
 # MODE=install: the fenced ```sh blocks of README.md, in order, as one
 # shell script, in a scratch directory whose build is the library's build
 # tree, with HOME a scratch directory and a block marked
-# "<!-- file: NAME -->" saved as NAME; then that pkg-config, the loader
-# and apropos do not find the installed tree without what the script set;
-# then each ```cmake block, in a host project that builds host.c: with
+# "<!-- file: NAME -->" saved as NAME; a ```text block marked
+# "<!-- output -->" is what the script prints ("..." for any text in a
+# line); then that pkg-config, the loader and apropos do not find the
+# installed tree without what the script set; then each ```cmake block as
+# a host project's CMakeLists.txt, beside the saved files: with
 # find_package, against the prefix that the script installed to (given
 # as CMAKE_PREFIX_PATH); with add_subdirectory, the source tree in the
-# directory that the block names.
+# directory that the block names. The host runs, and the project installs
+# its plugin into PLUGIN_DIR, the plugin directory, below DESTDIR.
+#
+# Blocks marked "<!-- as root -->" (and the output after them) are left
+# to MODE=plugin_dir, which runs them after the install mode, with the
+# environment that the other blocks exported, as root of a user and mount
+# namespace in which an overlay catches every write to PLUGIN_DIR; sudo
+# there runs its command. Where such a namespace cannot be made it says
+# "plugin directory check skipped:" and why. The real plugin directory is
+# never written.
 #
 # The indented blocks of README.md are the developer's own commands
 # (building, the test suite, the Debian packages) and are not run here.
@@ -30,7 +43,9 @@
 #         -DWORK_DIR=dir -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." "-DEXE_LINKER_FLAGS=..." "-DDL_LIBS=dl"
 #         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
-#         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib]
+#         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib
+#         -DPLUGIN_DIR=/usr/lib/plugins] [plugin_dir: -DUNSHARE=unshare
+#         -DSHELL=bash -DPLUGIN_DIR=... -DINSTALL_WORK_DIR=...]
 #         -P docs_check.cmake
 cmake_policy(VERSION 3.22)
 
@@ -79,6 +94,55 @@ macro(readme_blocks)
     endif()
 endmacro()
 
+# The caller's search paths, which the shell lines must not lean on.
+set(unset_search_paths --unset=PKG_CONFIG_PATH --unset=PKG_CONFIG_LIBDIR
+    --unset=MANPATH --unset=LD_LIBRARY_PATH --unset=CMAKE_PREFIX_PATH)
+
+# readme_scripts(): from README's blocks, sets script (the sh blocks as
+# written), root_script (those as root, after the environment that the
+# others exported), outputs and root_outputs (the output blocks after
+# each, with pattern_<i> for block i), cmake_blocks, and saved (the names
+# of the files that the blocks mark, with saved_<name> their text).
+macro(readme_scripts)
+    readme_blocks()
+    set(script "set -eu\n")
+    set(root_script "set -eu\n. \"${WORK_DIR}/environment.sh\"\nPATH=\"${WORK_DIR}/rootbin:$PATH\"\n")
+    set(outputs "")
+    set(root_outputs "")
+    set(last "")
+    set(cmake_blocks "")
+    set(saved "")
+    foreach(i RANGE 1 ${block_count})
+        if(block_count EQUAL 0)
+            break()
+        endif()
+        if(block_${i}_mark MATCHES "^file: (.+)$")
+            list(APPEND saved "${CMAKE_MATCH_1}")
+            set(saved_${CMAKE_MATCH_1} "${block_${i}_code}")
+        endif()
+        if(block_${i}_kind STREQUAL "sh")
+            if(block_${i}_mark STREQUAL "as root")
+                string(APPEND root_script "${block_${i}_code}")
+                set(last root_)
+            else()
+                string(APPEND script "${block_${i}_code}")
+                set(last "")
+            endif()
+        elseif(block_${i}_kind STREQUAL "text" AND block_${i}_mark STREQUAL "output")
+            list(APPEND ${last}outputs ${i})
+            # The text as a pattern, with "..." for any text in a line.
+            string(REGEX REPLACE "([][+*?()|^.{}$])" "\\\\\\1" pattern_${i}
+                "${block_${i}_code}")
+            string(REPLACE "\\.\\.\\." "[^\n]*" pattern_${i} "${pattern_${i}}")
+        elseif(block_${i}_kind STREQUAL "cmake")
+            list(APPEND cmake_blocks ${i})
+        endif()
+    endforeach()
+    if(NOT outputs OR NOT root_outputs)
+        fail("README.md: no output block after the shell lines, or none after those as root")
+    endif()
+endmacro()
+
 # compile_and_run(label language source): compiles the program, links
 # it with the library, and runs it in WORK_DIR.
 function(compile_and_run label language source)
@@ -118,12 +182,38 @@ if(MODE STREQUAL "code")
 
     set(programs 0)
     readme_blocks()
+    # README's plugins first, for the hosts that open them.
+    foreach(i RANGE 1 ${block_count})
+        if(block_count EQUAL 0)
+            break()
+        endif()
+        if(NOT block_${i}_kind STREQUAL "c" OR block_${i}_code MATCHES "(^|\n)int main\\("
+           OR NOT block_${i}_mark MATCHES "^file: (.+)\\.c$")
+            continue()
+        endif()
+        set(plugin "${CMAKE_MATCH_1}")
+        set(source "${WORK_DIR}/${plugin}.c")
+        file(WRITE "${source}" "${block_${i}_code}")
+        execute_process(COMMAND ${C_COMPILER} ${c_flags} -std=c99 ${strict}
+                -shared -fPIC -o "${WORK_DIR}/${plugin}.so" "${source}"
+                ${shared_flags}
+            RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+            fail("README.md block ${i} (plugin ${plugin}.c) does not "
+                "compile cleanly (exit ${rc}):\n${out}${err}")
+        endif()
+        set(block_${i}_plugin TRUE)
+    endforeach()
     foreach(i RANGE 1 ${block_count})
         if(block_count EQUAL 0)
             break()
         endif()
         set(kind "${block_${i}_kind}")
         set(label "README.md block ${i} (${kind})")
+        if(block_${i}_plugin)
+            message(STATUS "${label}: a plugin, built")
+            continue()
+        endif()
         if(kind STREQUAL "c" OR kind STREQUAL "cpp")
             if(block_${i}_mark STREQUAL "fragment")
                 message(STATUS "${label}: a fragment, not compiled")
@@ -138,7 +228,9 @@ if(MODE STREQUAL "code")
             string(REPLACE "cpp" "c++" language "${kind}")
             compile_and_run("${label}" ${language} "${source}")
             math(EXPR programs "${programs} + 1")
-        elseif(NOT kind MATCHES "^(sh|cmake)$")
+        elseif(kind STREQUAL "text" AND NOT block_${i}_mark STREQUAL "output")
+            fail("${label}: text that is not marked <!-- output -->")
+        elseif(NOT kind MATCHES "^(sh|cmake|text)$")
             fail("${label}: a kind of block that this test does not know")
         endif()
     endforeach()
@@ -208,38 +300,41 @@ elseif(MODE STREQUAL "install")
     set(host_dir "${WORK_DIR}/host")
     file(MAKE_DIRECTORY "${home}" "${host_dir}" "${WORK_DIR}/bin")
     file(CREATE_LINK "${BUILD_DIR}" "${host_dir}/build" SYMBOLIC)
-    # The cc of the shell lines is the library's compiler with its flags,
-    # so that an instrumented library gets a host of its kind.
-    list(JOIN c_flags " " c_words)
+    # The cc and c++ of the shell lines are the library's compilers with
+    # their flags, so that an instrumented library gets a host of its kind.
     list(JOIN ld_flags " " ld_words)
-    file(WRITE "${WORK_DIR}/bin/cc"
-        "#!/bin/sh\nexec ${C_COMPILER} ${c_words} \"$@\" ${ld_words}\n")
-    file(CHMOD "${WORK_DIR}/bin/cc" PERMISSIONS
+    foreach(tool IN ITEMS "cc|${C_COMPILER}|${C_FLAGS}"
+                          "c++|${CXX_COMPILER}|${CXX_FLAGS}")
+        string(REPLACE "|" ";" tool "${tool}")
+        list(GET tool 0 name)
+        list(GET tool 1 compiler)
+        list(GET tool 2 flags)
+        if(compiler STREQUAL "")
+            continue()
+        endif()
+        file(WRITE "${WORK_DIR}/bin/${name}"
+            "#!/bin/sh\nexec ${compiler} ${flags} \"$@\" ${ld_words}\n")
+        file(CHMOD "${WORK_DIR}/bin/${name}" PERMISSIONS
+            OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endforeach()
+
+    readme_scripts()
+    string(APPEND script "export -p >\"${WORK_DIR}/environment.sh\"\n")
+    file(WRITE "${WORK_DIR}/readme.sh" "${script}")
+    file(WRITE "${WORK_DIR}/readme_root.sh" "${root_script}")
+    foreach(name IN LISTS saved)
+        file(WRITE "${host_dir}/${name}" "${saved_${name}}")
+    endforeach()
+    # sudo, for the blocks as root, where the user is root already.
+    file(MAKE_DIRECTORY "${WORK_DIR}/rootbin")
+    file(WRITE "${WORK_DIR}/rootbin/sudo" "#!/bin/sh\nexec \"$@\"\n")
+    file(CHMOD "${WORK_DIR}/rootbin/sudo" PERMISSIONS
         OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-    readme_blocks()
-    set(script "set -eu\n")
-    set(cmake_blocks "")
-    foreach(i RANGE 1 ${block_count})
-        if(block_count EQUAL 0)
-            break()
-        endif()
-        if(block_${i}_mark MATCHES "^file: (.+)$")
-            file(WRITE "${host_dir}/${CMAKE_MATCH_1}" "${block_${i}_code}")
-        endif()
-        if(block_${i}_kind STREQUAL "sh")
-            string(APPEND script "${block_${i}_code}")
-        elseif(block_${i}_kind STREQUAL "cmake")
-            list(APPEND cmake_blocks ${i})
-        endif()
-    endforeach()
-    file(WRITE "${WORK_DIR}/readme.sh" "${script}")
-
     # A clean environment: nothing of the caller's search paths.
-    set(env ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH
-        --unset=PKG_CONFIG_LIBDIR --unset=MANPATH --unset=LD_LIBRARY_PATH
-        --unset=CMAKE_PREFIX_PATH "HOME=${home}" "PATH=${WORK_DIR}/bin:$ENV{PATH}"
-        LC_ALL=C MANPAGER=cat PAGER=cat MANWIDTH=80)
+    set(env ${CMAKE_COMMAND} -E env ${unset_search_paths} "HOME=${home}"
+        "PATH=${WORK_DIR}/bin:$ENV{PATH}" LC_ALL=C MANPAGER=cat PAGER=cat
+        MANWIDTH=80)
     execute_process(COMMAND ${env} ${SHELL} "${WORK_DIR}/readme.sh"
         WORKING_DIRECTORY "${host_dir}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -248,8 +343,13 @@ elseif(MODE STREQUAL "install")
             "fail (exit ${rc}):\n${out}${err}")
     endif()
     message(STATUS "README's shell lines:\n${out}${err}")
-    # What they are to show: the host ran twice, man showed the page and
-    # apropos found the function.
+    # What they are to show: the output that README shows (the host ran
+    # twice), man showed the page and apropos found the function.
+    foreach(i IN LISTS outputs)
+        if(NOT "${err}${out}" MATCHES "${pattern_${i}}")
+            fail("README.md block ${i}: the shell lines do not print it:\n${block_${i}_code}")
+        endif()
+    endforeach()
     string(REGEX MATCHALL "0: prog\n1: -v\n2: file\n" runs "${out}")
     list(LENGTH runs runs)
     if(NOT runs EQUAL 2)
@@ -264,13 +364,19 @@ elseif(MODE STREQUAL "install")
 
     # What each setting is needed for: without it, nothing is found.
     set(prefix "${home}/opt/tobri")
-    # The rpath of the pkg-config line is the libdir itself, as installed.
-    execute_process(COMMAND ${env} "PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig"
-            pkg-config --variable=libdir tobri
-        OUTPUT_VARIABLE pc_libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT pc_libdir STREQUAL "${prefix}/${LIBDIR}")
-        fail("pkg-config --variable=libdir gives '${pc_libdir}', not ${prefix}/${LIBDIR}")
-    endif()
+    # The rpath of the pkg-config line is the libdir itself, as installed;
+    # the plugin directory is the fixed one, not below the prefix.
+    foreach(variable IN ITEMS "libdir|${prefix}/${LIBDIR}" "plugindir|${PLUGIN_DIR}")
+        string(REPLACE "|" ";" variable "${variable}")
+        list(GET variable 0 name)
+        list(GET variable 1 wanted)
+        execute_process(COMMAND ${env} "PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig"
+                pkg-config --variable=${name} tobri
+            OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT value STREQUAL wanted)
+            fail("pkg-config --variable=${name} gives '${value}', not ${wanted}")
+        endif()
+    endforeach()
     execute_process(COMMAND ${env} pkg-config --exists tobri RESULT_VARIABLE rc)
     if(rc EQUAL 0)
         fail("pkg-config finds tobri without PKG_CONFIG_PATH")
@@ -288,22 +394,29 @@ elseif(MODE STREQUAL "install")
         fail("apropos finds the pages without mandb:\n${out}")
     endif()
 
-    # The CMake lines, each in a host project of its own.
+    # The CMake blocks, each a host project of its own as written, beside
+    # the files that README saves.
     generator_args(generator)
     foreach(i IN LISTS cmake_blocks)
         set(project "${WORK_DIR}/cmake_${i}")
+        set(label "README.md block ${i} (cmake)")
         file(MAKE_DIRECTORY "${project}")
-        file(COPY "${host_dir}/host.c" DESTINATION "${project}")
+        foreach(name IN LISTS saved)
+            file(COPY "${host_dir}/${name}" DESTINATION "${project}")
+        endforeach()
         set(code "${block_${i}_code}")
+        foreach(command IN ITEMS cmake_minimum_required project add_executable)
+            if(NOT code MATCHES "(^|\n)${command}\\(")
+                fail("${label}: no ${command}(), not a whole project")
+            endif()
+        endforeach()
         if(code MATCHES "add_subdirectory\\(([^ )]+)\\)")
             get_filename_component(parent "${project}/${CMAKE_MATCH_1}" DIRECTORY)
             file(MAKE_DIRECTORY "${parent}")
             file(CREATE_LINK "${TOBRI_SOURCE_DIR}" "${project}/${CMAKE_MATCH_1}"
                 SYMBOLIC)
         endif()
-        file(WRITE "${project}/CMakeLists.txt"
-            "cmake_minimum_required(VERSION 3.22)\nproject(host C)\n"
-            "add_executable(host host.c)\n${code}")
+        file(WRITE "${project}/CMakeLists.txt" "${code}")
         # As README says: tobri_DIR where find_package does not look in
         # the libdir below the prefix (lib64 on Debian).
         set(package_dir "")
@@ -316,21 +429,85 @@ elseif(MODE STREQUAL "install")
             "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
             "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
-            "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
+            "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}"
+            "-DCMAKE_MODULE_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
         run(ignored ${CMAKE_COMMAND} --build "${project}/build")
-        execute_process(COMMAND ${env} "${project}/build/host"
+        # As README says: run in the build tree, where the plugin lies.
+        execute_process(COMMAND ${env} ./host
+            WORKING_DIRECTORY "${project}/build"
             RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
         if(NOT rc EQUAL 0 OR NOT out MATCHES "0: prog\n")
-            fail("README.md block ${i} (cmake): the host fails (exit ${rc}):\n${out}${err}")
+            fail("${label}: the host fails (exit ${rc}):\n${out}${err}")
+            continue()
+        endif()
+        # The plugin goes to the plugin directory, here below DESTDIR.
+        set(staged "${project}/staged")
+        run(ignored ${CMAKE_COMMAND} -E env "DESTDIR=${staged}"
+            ${CMAKE_COMMAND} --install "${project}/build")
+        file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${staged}"
+            "${staged}/*")
+        if(NOT EXISTS "${staged}${PLUGIN_DIR}/echo.so")
+            fail("${label}: the plugin is not installed into ${PLUGIN_DIR}: ${installed}")
         else()
-            message(STATUS "README.md block ${i} (cmake): the host builds and runs")
+            message(STATUS "${label}: the host builds and runs, and the plugin installs into ${PLUGIN_DIR}")
         endif()
     endforeach()
     if(NOT cmake_blocks)
         fail("README.md: no cmake block found")
     endif()
+
+elseif(MODE STREQUAL "plugin_dir")
+    # The blocks as root, where every write to the plugin directory lands
+    # in an overlay on a tmpfs of this namespace: over the plugin directory
+    # or the nearest directory above it that exists.
+    set(work_dir "${WORK_DIR}")
+    set(WORK_DIR "${INSTALL_WORK_DIR}")
+    readme_scripts()
+    set(WORK_DIR "${work_dir}")
+    file(MAKE_DIRECTORY "${WORK_DIR}/layer")
+    set(top "${PLUGIN_DIR}")
+    while(NOT IS_DIRECTORY "${top}")
+        get_filename_component(top "${top}" DIRECTORY)
+    endwhile()
+    set(before FALSE)
+    if(EXISTS "${PLUGIN_DIR}/echo.so")
+        set(before TRUE)
+    endif()
+    file(WRITE "${WORK_DIR}/namespace.sh" "set -eu
+mount -t tmpfs tobri-test \"${WORK_DIR}/layer\"
+mkdir \"${WORK_DIR}/layer/upper\" \"${WORK_DIR}/layer/work\"
+mount -t overlay tobri-test -o \"lowerdir=${top},upperdir=${WORK_DIR}/layer/upper,workdir=${WORK_DIR}/layer/work\" \"${top}\"
+[ \"$#\" -eq 0 ] || exec \"$@\"
+")
+    set(namespace ${UNSHARE} --user --map-root-user --mount ${SHELL}
+        "${WORK_DIR}/namespace.sh")
+    execute_process(COMMAND ${namespace}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(STATUS "plugin directory check skipped: no user and mount "
+            "namespace with an overlay over ${top} here (exit ${rc}): ${out}${err}")
+        return()
+    endif()
+    execute_process(COMMAND ${namespace} ${CMAKE_COMMAND} -E env
+            ${unset_search_paths} ${SHELL} "${INSTALL_WORK_DIR}/readme_root.sh"
+        WORKING_DIRECTORY "${INSTALL_WORK_DIR}/host"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "README's lines as root (${INSTALL_WORK_DIR}/readme_root.sh) "
+            "fail (exit ${rc}):\n${out}${err}")
+    endif()
+    message(STATUS "README's lines as root:\n${err}${out}")
+    foreach(i IN LISTS root_outputs)
+        if(NOT "${err}${out}" MATCHES "${root_pattern_${i}}")
+            fail("README.md block ${i}: the lines as root do not print it:\n${block_${i}_code}")
+        endif()
+    endforeach()
+    if(NOT before AND EXISTS "${PLUGIN_DIR}/echo.so")
+        fail("${PLUGIN_DIR}/echo.so is there outside the namespace")
+    endif()
+
 else()
-    message(FATAL_ERROR "MODE must be code or install")
+    message(FATAL_ERROR "MODE must be code, install or plugin_dir")
 endif()
 
 if(failures)

@@ -3,9 +3,9 @@
 # SPDX-License-Identifier: MIT
 # The commands of the maintainers' pages, as a reader runs them.
 #
-#   docs_commands.sh SOURCE_DIR WORK_DIR LIB_DIR PYTHON PAGE...
+#   docs_commands.sh SOURCE_DIR WORK_DIR BUILD_DIR CMAKE PYTHON CXX PAGE...
 #
-# Every fenced ```sh or ```python block of each PAGE (relative to
+# Every fenced ```sh, ```python or ```cpp block of each PAGE (relative to
 # SOURCE_DIR) carries a mark on the line before it:
 #   <!-- run -->            run here, as written;
 #   <!-- not run: REASON --> too long for the suite (a whole variant, a
@@ -13,18 +13,27 @@
 #   <!-- debian: run -->, <!-- rpm: run -->
 #                           a step of the debian or rpm variant of
 #                           tests/run-all, which runs it: printed, not run.
-# Blocks of other kinds (a makefile, a CMake or C fragment) are files that
-# the page shows, not commands.
+# Blocks of other kinds (a makefile, a CMake or C fragment, a text) are
+# files that the page shows, not commands.
 # A block without a mark fails the check. The sh blocks of a page run in
 # order, each from the top of one scratch copy of the source tree per page
 # (without its build trees and repository), under bash -euo pipefail, with
-# HOME a scratch directory. The python blocks run with PYTHON, with the
-# built library (in LIB_DIR) found through LD_LIBRARY_PATH, as an
-# installed one is found by the loader.
+# HOME a scratch directory. The python and cpp blocks run against the
+# build tree installed into a prefix of its own (with CMAKE), found as
+# README tells for one: through PKG_CONFIG_PATH, without LD_LIBRARY_PATH.
+# The python blocks run with PYTHON; a cpp block is a program, compiled
+# with CXX as docs/cxx.md says (C++17, -pedantic -Wall -Wextra -Werror,
+# with pkg-config's flags and an rpath) and run.
 set -uo pipefail
-source_dir=$1 work=$2 lib_dir=$3 python=$4
-shift 4
+source_dir=$1 work=$2 build_dir=$3 cmake=$4 python=$5 cxx=$6
+shift 6
 rm -rf "$work" && mkdir -p "$work/home" || exit 1
+
+prefix=$work/prefix
+"$cmake" --install "$build_dir" --prefix "$prefix" >/dev/null || exit 1
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+installed=(env -u LD_LIBRARY_PATH -u PKG_CONFIG_LIBDIR HOME="$work/home"
+    PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig")
 
 failures=0 ran=0
 fail() {
@@ -45,14 +54,14 @@ for page in "$@"; do
     awk -v dir="$blocks" '
         inside && /^```$/ { inside = 0; close(body); next }
         inside { print > body; next }
-        /^```(sh|python)$/ {
+        /^```(sh|python|cpp)$/ {
             n++; kind = substr($0, 4)
             body = dir "/" n "." kind
             printf "" > body
             print prev > (dir "/" n ".mark"); close(dir "/" n ".mark")
             inside = 1; next
         }
-        /^```[a-z]+$/ && !/^```(make|cmake|c|cpp|text)$/ {
+        /^```[a-z]+$/ && !/^```(make|cmake|c|text)$/ {
             print "unknown kind: " $0 > (dir "/unknown")
         }
         { prev = $0 }
@@ -64,7 +73,7 @@ for page in "$@"; do
     count=$(find "$blocks" -name '*.mark' | wc -l)
     for ((n = 1; n <= count; n++)); do
         mark_file=$blocks/$n.mark
-        body=$(ls "$blocks/$n".sh "$blocks/$n".python 2>/dev/null)
+        body=$(ls "$blocks/$n".sh "$blocks/$n".python "$blocks/$n".cpp 2>/dev/null)
         kind=${body##*.}
         mark=$(cat "$mark_file")
         label="$page block $n ($kind)"
@@ -85,9 +94,16 @@ for page in "$@"; do
         echo "run: $label"
         sed 's/^/    /' "$body"
         if [[ $kind == python ]]; then
-            (cd "$work" && env HOME="$work/home" \
-                LD_LIBRARY_PATH="$lib_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-                "$python" "$body") || fail "$label exits with $?"
+            (cd "$work" && "${installed[@]}" "$python" "$body") ||
+                fail "$label exits with $?"
+        elif [[ $kind == cpp ]]; then
+            (cd "$work" && "${installed[@]}" bash -euo pipefail -c '
+                flags=$(pkg-config --cflags --libs tobri)
+                rpath=$(pkg-config --variable=libdir tobri)
+                "$1" -std=c++17 -pedantic -Wall -Wextra -Werror -o "$2" "$3" \
+                    $flags -Wl,-rpath,"$rpath"
+                "$2"' _ "$cxx" "${body%.cpp}" "$body") ||
+                fail "$label exits with $?"
         else
             if ((!copied)); then
                 # Every build tree is left out, wherever it lies: this

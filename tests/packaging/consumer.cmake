@@ -93,7 +93,8 @@ endfunction()
 # build_and_run_host(pc_dir libdir [sysroot]): builds consumer/host.c
 # with the flags that pkg-config gives for the tobri.pc in pc_dir (the
 # paths in it taken inside sysroot), and checks that it runs with the
-# library in libdir, found through the libdir that tobri.pc names.
+# library in libdir, found through the libdir that tobri.pc names, and
+# that module_open falls back to the plugindir that tobri.pc names.
 function(build_and_run_host pc_dir libdir)
     set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
     set(ENV{PKG_CONFIG_SYSROOT_DIR} "${ARGV2}")
@@ -112,10 +113,21 @@ function(build_and_run_host pc_dir libdir)
     if(ARGV2 AND NOT at EQUAL 0)
         set(pc_libdir "${ARGV2}${pc_libdir}")
     endif()
+    # The plugin directory is where the host runs, not inside the sysroot.
+    run(run_output ${PKG_CONFIG} --variable=plugindir tobri)
+    string(STRIP "${run_output}" plugin_dir)
+    if(ARGV2)
+        string(FIND "${plugin_dir}" "${ARGV2}/" at)
+        if(at EQUAL 0)
+            string(LENGTH "${ARGV2}" length)
+            string(SUBSTRING "${plugin_dir}" ${length} -1 plugin_dir)
+        endif()
+    endif()
     separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
     separate_arguments(ld_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
     run(run_output ${C_COMPILER} ${c_flags}
         -std=c99 -Wall -Wextra -pedantic -Werror
+        "-DPLUGIN_DIR=\"${plugin_dir}\""
         -o "${WORK_DIR}/host" "${SOURCE_DIR}/host.c"
         ${pc_flags} "-Wl,-rpath,${pc_libdir}" ${ld_flags})
     run_host("${WORK_DIR}/host" "${libdir}")

@@ -3,7 +3,9 @@
 /* A small C host built against an installed (or embedded) libtobri. It
  * uses each family once, releases everything it gets, and prints the file
  * that the loader took the library from, which the test compares with the
- * tree it meant to build against. */
+ * tree it meant to build against. PLUGIN_DIR is the plugin directory as
+ * the host's build learnt it (tobri.pc's plugindir, the CMake package's
+ * TOBRI_PLUGIN_DIR): module_open's fallback must look there. */
 #define _GNU_SOURCE
 #include <tobri.h>
 
@@ -25,6 +27,8 @@ int main(void)
     char *text;
     dlist *list = NULL;
     int one = 1, two = 2;
+    const char *why;
+    const char *at;
 
     if (strcmp(__version__, "rexported") != 0)
         return fail("unexpected version string");
@@ -46,6 +50,19 @@ int main(void)
         return fail("dlist");
     while (list)
         list = dlist_delete_node(list, list);
+
+    /* A plugin that is nowhere: the fallback, the last attempt, is what
+     * the loader's error names, as a whole path. */
+    if (module_open("tobri_consumer_absent.so", RTLD_NOW))
+        return fail("module_open opened a plugin that is nowhere");
+    why = dlerror();
+    at = why ? strstr(why, PLUGIN_DIR "/tobri_consumer_absent.so") : NULL;
+    if (PLUGIN_DIR[0] != '/' || !at || (at != why && at[-1] != ' ')) {
+        fprintf(stderr, "host: the plugin directory is %s, but the fallback "
+                        "tried: %s\n", PLUGIN_DIR, why ? why : "(no error)");
+        return 1;
+    }
+    printf("plugin directory %s\n", PLUGIN_DIR);
 
     /* The string, not the variable: a copy relocation may have moved the
      * variable into the executable, but it points into the library. */
