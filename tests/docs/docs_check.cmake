@@ -239,7 +239,7 @@ elseif(MODE STREQUAL "install")
     set(env ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH
         --unset=PKG_CONFIG_LIBDIR --unset=MANPATH --unset=LD_LIBRARY_PATH
         --unset=CMAKE_PREFIX_PATH "HOME=${home}" "PATH=${WORK_DIR}/bin:$ENV{PATH}"
-        LC_ALL=C MANPAGER=cat PAGER=cat MANWIDTH=80)
+        MANPAGER=cat PAGER=cat MANWIDTH=80)
     execute_process(COMMAND ${env} ${SHELL} "${WORK_DIR}/readme.sh"
         WORKING_DIRECTORY "${host_dir}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -18,9 +18,10 @@
 # A block without a mark fails the check. The sh blocks of a page run in
 # order, each from the top of one scratch copy of the source tree per page
 # (without its build trees and repository), under bash -euo pipefail, with
-# HOME a scratch directory. The python blocks run with PYTHON, with the
-# built library (in LIB_DIR) found through LD_LIBRARY_PATH, as an
-# installed one is found by the loader.
+# HOME a scratch directory, in the caller's locale as a reader runs them.
+# The python blocks run with PYTHON, with the built library (in LIB_DIR)
+# found through LD_LIBRARY_PATH, as an installed one is found by the
+# loader.
 set -uo pipefail
 source_dir=$1 work=$2 lib_dir=$3 python=$4
 shift 4
