@@ -22,4 +22,3 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER musl-gcc)
 set(CMAKE_CXX_COMPILER musl-gcc)
 
-set(TOBRI_LIBC musl CACHE STRING "The target's C library: glibc or musl")

@@ -199,6 +199,21 @@ if(NOT LIBC_FILE OR NOT EXISTS "${LIBC_FILE}")
         "'${LIBC_FILE}'; its segments tell whether the ABI allows a "
         "writable and executable one")
 else()
+    # The file is the C library that the library needs: by its SONAME, or
+    # by its name where it has none (musl's libc.so).
+    execute_process(COMMAND ${READELF} -d -W ${LIBC_FILE}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE libc_dynamic ERROR_VARIABLE err)
+    get_filename_component(libc_name "${LIBC_FILE}" NAME)
+    if(libc_dynamic MATCHES "\\(SONAME\\)[^\n]*\\[([^]\n]*)\\]")
+        set(libc_name "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT rc EQUAL 0)
+        fail("the target's C library (LIBC_FILE) ${LIBC_FILE} is no shared "
+            "object (readelf -d: exit ${rc}): ${err}")
+    elseif(NOT libc_name STREQUAL LIBC)
+        fail("the target's C library (LIBC_FILE) ${LIBC_FILE} is "
+            "${libc_name}, not ${LIBC} that the library needs")
+    endif()
     set(wx_pattern "\n  LOAD [^\n]* RWE ")
     if(segments MATCHES "${wx_pattern}")
         run(libc_segments ${READELF} -l -W ${LIBC_FILE})

@@ -30,8 +30,12 @@
 #         -DWORK_DIR=dir -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." "-DEXE_LINKER_FLAGS=..." "-DDL_LIBS=dl"
 #         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
-#         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib]
-#         -P docs_check.cmake
+#         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib
+#         -DLIBRARY_CXX_COMPILER=c++] -P docs_check.cmake
+#
+# CXX_COMPILER is empty where the target has no C++ library (musl): the
+# C++ blocks are left out. LIBRARY_CXX_COMPILER compiles the library's own
+# sources, which a host that embeds the source tree builds.
 cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
@@ -314,7 +318,7 @@ elseif(MODE STREQUAL "install")
             -S "${project}" -B "${project}/build"
             "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir}
             "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
-            "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+            "-DCMAKE_CXX_COMPILER=${LIBRARY_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
             "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
         run(ignored ${CMAKE_COMMAND} --build "${project}/build")
