@@ -21,13 +21,16 @@
 # tobri:Depends to OUTPUT (a debian/<package>.substvars).
 
 # tobri_libc_depends(out lib libc readelf soname package)
+# readelf's field names ("File:", "Name:") are read in the C locale: a
+# translated readelf names none.
 function(tobri_libc_depends out lib libc readelf soname package)
+    set(readelf ${CMAKE_COMMAND} -E env LC_ALL=C "${readelf}")
     foreach(file IN ITEMS "${lib}" "${libc}")
         if(NOT EXISTS "${file}")
             message(FATAL_ERROR "tobri_libc_depends: no file '${file}'")
         endif()
     endforeach()
-    execute_process(COMMAND "${readelf}" -V -W "${lib}"
+    execute_process(COMMAND ${readelf} -V -W "${lib}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE versions ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "readelf -V ${lib} failed: ${err}")
@@ -54,7 +57,7 @@ function(tobri_libc_depends out lib libc readelf soname package)
     # The library's undefined strong references without a version, and the
     # C library's default version of each.
     foreach(file IN ITEMS lib libc)
-        execute_process(COMMAND "${readelf}" --dyn-syms -W "${${file}}"
+        execute_process(COMMAND ${readelf} --dyn-syms -W "${${file}}"
             RESULT_VARIABLE rc OUTPUT_VARIABLE ${file}_syms ERROR_VARIABLE err)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR "readelf --dyn-syms ${${file}} failed: ${err}")

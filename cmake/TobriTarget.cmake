@@ -7,9 +7,14 @@
 #       the options by which CMake tells the compiler its target, sysroot
 #       and external toolchain (CMAKE_<LANG>_COMPILER_TARGET and the like),
 #       for the compiler calls that the test scripts make themselves;
+#   TOBRI_LIBC          which C library that is: glibc, whose headers
+#                       define __GLIBC__, or musl, which defines no macro
+#                       of its own (the only other one the project builds
+#                       for); the same for the C and the C++ compiler;
 #   TOBRI_LIBC_SONAME   the C library that a program for the target links
 #                       (libc.so.6; libc.so.6.1 on alpha; libc.so for musl);
-#   TOBRI_LIBC_FILE     that library's file on this machine;
+#   TOBRI_LIBC_FILE     that library's file on this machine, as the linker
+#                       found it;
 #   TOBRI_LIBC_PACKAGE  the Debian package that ships it on the target;
 #   TOBRI_DEB_ARCHITECTURE  the Debian architecture: the configured
 #       CPACK_DEBIAN_PACKAGE_ARCHITECTURE, else dpkg-architecture's for the
@@ -28,23 +33,54 @@ foreach(lang C CXX)
     set(TOBRI_TARGET_${lang}_OPTIONS ${options})
 endforeach()
 
-# The C library: the one that a shared library built here as libtobri is
-# built (compiler, target, flags) needs. Kept until any of them changes.
+# Which C library: its headers tell, through each compiler. An older
+# command line or build tree may give TOBRI_LIBC; it must agree.
+include(CheckSymbolExists)
+include(CheckCXXSymbolExists)
+check_symbol_exists(__GLIBC__ features.h TOBRI_C_LIBC_IS_GLIBC)
+check_cxx_symbol_exists(__GLIBC__ features.h TOBRI_CXX_LIBC_IS_GLIBC)
+foreach(lang C CXX)
+    if(TOBRI_${lang}_LIBC_IS_GLIBC)
+        set(tobri_${lang}_libc glibc)
+    else()
+        set(tobri_${lang}_libc musl)
+    endif()
+endforeach()
+if(NOT tobri_C_libc STREQUAL tobri_CXX_libc)
+    message(FATAL_ERROR "The C compiler (${CMAKE_C_COMPILER}) builds for "
+        "${tobri_C_libc}, the C++ compiler (${CMAKE_CXX_COMPILER}) for "
+        "${tobri_CXX_libc}: the library's C++ must see the headers of the C "
+        "library that it links. For musl, name musl-gcc for both "
+        "(CC=musl-gcc CXX=musl-gcc): the library's C++ includes C headers only.")
+endif()
+if(DEFINED TOBRI_LIBC AND NOT TOBRI_LIBC STREQUAL tobri_C_libc)
+    message(FATAL_ERROR "TOBRI_LIBC is '${TOBRI_LIBC}', but the compilers "
+        "build for ${tobri_C_libc}: the C library is learned from the "
+        "compilers; leave TOBRI_LIBC out (or remove it from the cache)")
+endif()
+set(TOBRI_LIBC ${tobri_C_libc})
+
+# The C library's file: the one that a shared library built here as
+# libtobri is built (compiler, target, flags) needs, where the linker took
+# it from (--trace names every file it reads; the compiler's own search
+# path may lead elsewhere: musl-gcc's specs give the linker musl's
+# directory, which gcc -print-file-name does not search). Kept until any
+# of them changes.
 separate_arguments(tobri_probe_flags UNIX_COMMAND
     "${CMAKE_C_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}")
 set(tobri_probe_command ${CMAKE_C_COMPILER} ${TOBRI_TARGET_C_OPTIONS}
     ${tobri_probe_flags})
-string(SHA256 tobri_probe_key "${tobri_probe_command}")
+set(tobri_probe_link ${tobri_probe_command} -shared -fPIC -Wl,--trace)
+string(SHA256 tobri_probe_key "${tobri_probe_link}")
 if(NOT tobri_probe_key STREQUAL "${TOBRI_LIBC_PROBE_KEY}")
     set(dir ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_libc_probe)
     file(MAKE_DIRECTORY ${dir})
     file(WRITE ${dir}/probe.c "#include <stdio.h>\nint tobri_probe(void) { return puts(\"\"); }\n")
-    execute_process(COMMAND ${tobri_probe_command} -shared -fPIC
-            ${dir}/probe.c -o ${dir}/probe.so
-        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    execute_process(COMMAND ${tobri_probe_link} ${dir}/probe.c -o ${dir}/probe.so
+        RESULT_VARIABLE rc OUTPUT_VARIABLE trace ERROR_VARIABLE link_err)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "cannot link a shared library to learn the "
-            "target's C library:\n${out}")
+            "target's C library:\n${trace}${link_err}")
     endif()
     execute_process(COMMAND ${CMAKE_READELF} -d -W ${dir}/probe.so
         RESULT_VARIABLE rc OUTPUT_VARIABLE dynamic ERROR_VARIABLE out)
@@ -53,9 +89,14 @@ if(NOT tobri_probe_key STREQUAL "${TOBRI_LIBC_PROBE_KEY}")
             "shared library built for the target:\n${dynamic}${out}")
     endif()
     set(soname "${CMAKE_MATCH_1}")
-    # Where the linker found it: the compiler's search path, as for libc.so.
-    execute_process(COMMAND ${tobri_probe_command} -print-file-name=${soname}
-        OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" soname_regex "${soname}")
+    if("\n${trace}\n${link_err}\n" MATCHES "[\n(]([^\n()]*/${soname_regex})[\n)]")
+        set(file "${CMAKE_MATCH_1}")
+    else()
+        # A linker that traces otherwise: the compiler's search path.
+        execute_process(COMMAND ${tobri_probe_command} -print-file-name=${soname}
+            OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
     if(IS_ABSOLUTE "${file}" AND EXISTS "${file}")
         file(REAL_PATH "${file}" file)
     else()
@@ -66,7 +107,7 @@ if(NOT tobri_probe_key STREQUAL "${TOBRI_LIBC_PROBE_KEY}")
     set(TOBRI_LIBC_PROBE_KEY "${tobri_probe_key}" CACHE INTERNAL "")
     unset(TOBRI_LIBC_OWNER CACHE)
 endif()
-message(STATUS "The target's C library: ${TOBRI_LIBC_SONAME} (${TOBRI_LIBC_FILE})")
+message(STATUS "The target's C library: ${TOBRI_LIBC}, ${TOBRI_LIBC_SONAME} (${TOBRI_LIBC_FILE})")
 
 # The Debian architecture.
 if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)

@@ -5,6 +5,9 @@
 #
 #   cmake -B build/musl -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-musl.cmake
 #
+# or, as a native build, CC=musl-gcc CXX=musl-gcc cmake -B build/musl. The
+# build learns the C library from the compilers (cmake/TobriTarget.cmake).
+#
 # musl-gcc (gcc with musl's specs file) compiles the C and the C++
 # sources. The specs put musl's headers and GCC's own (stddef.h and the
 # like) in place of every other system header, those of the C++ library
@@ -22,4 +25,3 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER musl-gcc)
 set(CMAKE_CXX_COMPILER musl-gcc)
 
-set(TOBRI_LIBC musl CACHE STRING "The target's C library: glibc or musl")

@@ -39,6 +39,12 @@ set(cases
     "shared asked for|-DBUILD_TESTING=OFF,-DBUILD_SHARED_LIBS=ON|${library}|exactly|no"
     "tests turned off in a tree|-DBUILD_TESTING=OFF|${library}|exactly|no|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF"
     "examples given back to BUILD_TESTING|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF,-DTOBRI_BUILD_EXAMPLES=|${library},${examples}|at least|no|-DBUILD_TESTING=ON,-DTOBRI_PACKAGING_TESTS=OFF,-DTOBRI_BUILD_EXAMPLES=OFF")
+# musl's compilers named with no toolchain file (as a native musl system
+# builds) or through cmake/toolchain-musl.cmake: the C library comes from
+# the compilers either way.
+if(LIBC STREQUAL "musl" AND NOT TOOLCHAIN_FILE)
+    list(APPEND cases "musl's toolchain file|-DBUILD_TESTING=OFF,-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchain-musl.cmake|${library}|exactly|no")
+endif()
 
 generator_args(common)
 list(APPEND common
@@ -156,6 +162,10 @@ foreach(case IN LISTS cases)
     endforeach()
 
     string(REGEX REPLACE "[ \t\n]+" " " said "${out}${err}")
+    string(FIND "${said}" "The target's C library: ${LIBC}," at)
+    if(at EQUAL -1)
+        string(APPEND case_problems "  the configure names another C library than ${LIBC}:\n${out}\n")
+    endif()
     string(FIND "${said}" "${static_warning}" at)
     if(warns STREQUAL "yes" AND at EQUAL -1)
         string(APPEND case_problems "  no warning \"${static_warning}\":\n${err}\n")

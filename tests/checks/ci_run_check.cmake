@@ -9,6 +9,7 @@
 #
 #   cmake -DCI_RUN=.../.ci/run -DWORK_DIR=... -P ci_run_check.cmake
 cmake_policy(VERSION 3.22)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 set(reached "stub run-all reached")
 

@@ -79,7 +79,8 @@ endif()
 
 # 4. The dynamic-loading references carry no symbol version, the library
 #    defines none, and every version requirement that remains is used by
-#    some symbol.
+#    some symbol, but for the linker's marker of packed relative
+#    relocations.
 run(dynsyms ${READELF} --dyn-syms -W ${LIB})
 foreach(sym IN LISTS UNVERSIONED)
     if(NOT dynsyms MATCHES " UND ${sym}(\n|$)")
@@ -106,6 +107,20 @@ endif()
 string(REGEX MATCHALL "Name: [A-Za-z0-9_.]+  Flags" required "${versions}")
 foreach(entry IN LISTS required)
     string(REGEX REPLACE "Name: ([^ ]+).*" "\\1" version "${entry}")
+    # A library linked with -z pack-relative-relocs needs GLIBC_ABI_DT_RELR
+    # of the C library: no symbol carries it, but a C library that cannot
+    # apply DT_RELR lacks it, and refuses the library instead of loading it
+    # wrong. It belongs only to a library that has DT_RELR.
+    if(version STREQUAL "GLIBC_ABI_DT_RELR")
+        if(dynamic MATCHES "\\(RELR\\)")
+            message(STATUS "version requirement ${version}: the marker of "
+                "the packed relative relocations (DT_RELR) that the library has")
+        else()
+            fail("version requirement ${version}, the marker of packed "
+                "relative relocations, but the library has no DT_RELR")
+        endif()
+        continue()
+    endif()
     string(REPLACE "." "\\." version_re "${version}")
     if(NOT dynsyms MATCHES "@${version_re}[ \n]")
         fail("version requirement ${version} is used by no symbol")
@@ -184,6 +199,21 @@ if(NOT LIBC_FILE OR NOT EXISTS "${LIBC_FILE}")
         "'${LIBC_FILE}'; its segments tell whether the ABI allows a "
         "writable and executable one")
 else()
+    # The file is the C library that the library needs: by its SONAME, or
+    # by its name where it has none (musl's libc.so).
+    execute_process(COMMAND ${READELF} -d -W ${LIBC_FILE}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE libc_dynamic ERROR_VARIABLE err)
+    get_filename_component(libc_name "${LIBC_FILE}" NAME)
+    if(libc_dynamic MATCHES "\\(SONAME\\)[^\n]*\\[([^]\n]*)\\]")
+        set(libc_name "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT rc EQUAL 0)
+        fail("the target's C library (LIBC_FILE) ${LIBC_FILE} is no shared "
+            "object (readelf -d: exit ${rc}): ${err}")
+    elseif(NOT libc_name STREQUAL LIBC)
+        fail("the target's C library (LIBC_FILE) ${LIBC_FILE} is "
+            "${libc_name}, not ${LIBC} that the library needs")
+    endif()
     set(wx_pattern "\n  LOAD [^\n]* RWE ")
     if(segments MATCHES "${wx_pattern}")
         run(libc_segments ${READELF} -l -W ${LIBC_FILE})

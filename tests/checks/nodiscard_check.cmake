@@ -10,6 +10,7 @@
 #         -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++ "-DCXX_FLAGS=..."
 #         [-DCLANG=clang] -P nodiscard_check.cmake
 cmake_policy(VERSION 3.22)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")

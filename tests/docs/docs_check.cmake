@@ -44,9 +44,13 @@
 #         "-DCXX_FLAGS=..." "-DEXE_LINKER_FLAGS=..." "-DDL_LIBS=dl"
 #         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib
-#         -DPLUGIN_DIR=/usr/lib/plugins] [plugin_dir: -DUNSHARE=unshare
-#         -DSHELL=bash -DPLUGIN_DIR=... -DINSTALL_WORK_DIR=...]
-#         -P docs_check.cmake
+#         -DPLUGIN_DIR=/usr/lib/plugins -DLIBRARY_CXX_COMPILER=c++]
+#         [plugin_dir: -DUNSHARE=unshare -DSHELL=bash -DPLUGIN_DIR=...
+#         -DINSTALL_WORK_DIR=...] -P docs_check.cmake
+#
+# CXX_COMPILER is empty where the target has no C++ library (musl): the
+# C++ blocks are left out. LIBRARY_CXX_COMPILER compiles the library's own
+# sources, which a host that embeds the source tree builds.
 cmake_policy(VERSION 3.22)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
@@ -333,7 +337,7 @@ elseif(MODE STREQUAL "install")
 
     # A clean environment: nothing of the caller's search paths.
     set(env ${CMAKE_COMMAND} -E env ${unset_search_paths} "HOME=${home}"
-        "PATH=${WORK_DIR}/bin:$ENV{PATH}" LC_ALL=C MANPAGER=cat PAGER=cat
+        "PATH=${WORK_DIR}/bin:$ENV{PATH}" MANPAGER=cat PAGER=cat
         MANWIDTH=80)
     execute_process(COMMAND ${env} ${SHELL} "${WORK_DIR}/readme.sh"
         WORKING_DIRECTORY "${host_dir}"
@@ -427,7 +431,7 @@ elseif(MODE STREQUAL "install")
             -S "${project}" -B "${project}/build"
             "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir}
             "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
-            "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+            "-DCMAKE_CXX_COMPILER=${LIBRARY_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
             "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}"
             "-DCMAKE_MODULE_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")

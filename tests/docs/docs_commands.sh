@@ -18,7 +18,8 @@
 # A block without a mark fails the check. The sh blocks of a page run in
 # order, each from the top of one scratch copy of the source tree per page
 # (without its build trees and repository), under bash -euo pipefail, with
-# HOME a scratch directory. The python and cpp blocks run against the
+# HOME a scratch directory, in the caller's locale as a reader runs them.
+# The python and cpp blocks run against the
 # build tree installed into a prefix of its own (with CMAKE), found as
 # README tells for one: through PKG_CONFIG_PATH, without LD_LIBRARY_PATH.
 # The python blocks run with PYTHON; a cpp block is a program, compiled

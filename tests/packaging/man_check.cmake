@@ -140,7 +140,7 @@ foreach(name IN LISTS NAMES)
     endif()
 
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C MANWIDTH=80
+        COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80
             ${MAN} -P cat -l ${page}
         RESULT_VARIABLE rc OUTPUT_VARIABLE rendered ERROR_VARIABLE err)
     if(NOT rc EQUAL 0 OR NOT err STREQUAL "")

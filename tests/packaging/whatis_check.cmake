@@ -41,8 +41,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(COPY "${PREFIX}/${MANDIR}/" DESTINATION "${tree}")
 file(WRITE "${WORK_DIR}/man_db.conf" "")
 set(config -C "${WORK_DIR}/man_db.conf")
-set(env ${CMAKE_COMMAND} -E env LC_ALL=C)
-run(ignored ${env} ${MANDB} ${config} --user-db --create --quiet "${tree}")
+run(ignored ${MANDB} ${config} --user-db --create --quiet "${tree}")
 
 set(failures "")
 foreach(name IN LISTS NAMES)
@@ -52,7 +51,7 @@ foreach(name IN LISTS NAMES)
         continue()
     endif()
     set(description "${CMAKE_MATCH_1}")
-    execute_process(COMMAND ${env} ${WHATIS} ${config} --long -M "${tree}" ${name}
+    execute_process(COMMAND ${WHATIS} ${config} --long -M "${tree}" ${name}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX REPLACE " +" " " shown "${out}")
     if(NOT rc EQUAL 0 OR NOT shown STREQUAL "${name} (3) - ${description}\n")
@@ -66,7 +65,7 @@ foreach(search IN LISTS searches)
     string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${search}")
     set(words "${CMAKE_MATCH_1}")
     string(REPLACE "," ";" wanted "${CMAKE_MATCH_2}")
-    execute_process(COMMAND ${env} ${APROPOS} ${config} --long -M "${tree}" "${words}"
+    execute_process(COMMAND ${APROPOS} ${config} --long -M "${tree}" "${words}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     foreach(name IN LISTS wanted)
         if(NOT out MATCHES "(^|\n)${name} \\(3\\) +- ")
@@ -82,7 +81,7 @@ endif()
 
 foreach(tool IN ITEMS WHATIS APROPOS)
     execute_process(
-        COMMAND ${env} ${${tool}} ${config} -M "${tree}" tobri_no_such_word
+        COMMAND ${${tool}} ${config} -M "${tree}" tobri_no_such_word
         RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
     if(rc EQUAL 0)
         string(APPEND failures "  ${tool} finds a word that no page has\n")

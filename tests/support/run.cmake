@@ -1,7 +1,13 @@
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
-# For the test scripts run with cmake -P.
+# For the test scripts run with cmake -P. Every script that runs a tool
+# includes this file first.
 #
+# Every tool run from here on answers in the C locale: what the scripts
+# read (readelf's field names, a compiler's warnings, dates, reuse's
+# report) is the tools' own English, whatever locale the suite runs in.
+set(ENV{LC_ALL} C)
+
 # run(out command args...): runs the command, stores its standard output
 # in out, and stops the script, naming the command, its exit status and
 # its output, when the command fails.

@@ -3,7 +3,8 @@
 # For the test scripts that compile without running what they compile: a
 # compiler that works for the build machine instead of the target passes
 # them unseen unless the object says whom it is for.
-#
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+
 # object_for_target(out lib readelf object): sets out to "" when object is
 # for the machine of lib (readelf's class, byte order and machine), else
 # to what it is for.
