@@ -5,7 +5,9 @@
 // and the inputs at the edge of the contract.
 #include "split_fixture.h"
 #include "support/bad_input.h"
+#include "support/long_string.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -134,6 +136,25 @@ TEST(StrsplitDelimiterInsideInput, SplitsAtItsTail)
     EXPECT_EQ(strvec::strings(v), (std::vector<std::string>{"a,b", "c", ""}));
     EXPECT_STREQ(text, "a,b;,c;,");
     strfreev(v);
+}
+
+// An input of so many pieces that the array's size, one slot per piece
+// and the closing NULL, does not fit size_t, by the least: NULL, and the
+// allocator never asked. A faulty check asks for the wrapped size, and the
+// first request fails (the probe makes it), so nothing is written to a
+// block too small. Only a 32-bit process can hold such an input.
+TEST(StrsplitOversize, ArrayThatDoesNotFitReturnsNull)
+{
+    const size_t separations = SIZE_MAX / sizeof(char *) - 1;
+    LongString input(2 * separations, "a,");
+    if (!input)
+        GTEST_SKIP() << input.why_not();
+    REQUIRE_PROBE();
+    probe::AllocScope scope(1);
+    char **v = strsplit(input.get(), ",");
+    scope.stop();
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(scope.requests(), 0u) << "a size that wrapped was asked for";
 }
 
 // A vector as a host may build it, from its own malloc.
