@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -33,9 +34,9 @@ class LongString
         const size_t page = size_t(sysconf(_SC_PAGESIZE));
         // A chunk fills whole pages and holds the pattern a whole number of
         // times, so that the next chunk goes on with the pattern.
-        const size_t chunk =
-            page * std::max<size_t>(1, (size_t(1) << 20) / page) *
-            pattern.size();
+        const size_t chunk = page *
+                             std::max<size_t>(1, (size_t(1) << 20) / page) *
+                             pattern.size();
         span_ = (length / page + 1) * page;
         void *base = mmap(nullptr, span_, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -53,7 +54,7 @@ class LongString
         bool mapped = ftruncate(fd, off_t(chunk)) == 0;
         const size_t chunks = length / chunk;
         for (size_t i = 0; mapped && i < chunks; ++i)
-            mapped = mmap(base_ + i * chunk, chunk, PROT_READ | PROT_WRITE,
+            mapped = mmap(at(i * chunk), chunk, PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
         if (!mapped) {
             fail("sizing or mapping the memfd's chunk");
@@ -63,7 +64,7 @@ class LongString
         close(fd);
         // The first chunk is every chunk; the rest comes after the last.
         fill(base_, chunks > 0 ? chunk : length, pattern);
-        fill(base_ + chunks * chunk, length - chunks * chunk, pattern);
+        fill(at(chunks * chunk), length - chunks * chunk, pattern);
         // The byte at `length` is still the reservation's zero. Read-only,
         // so that a call that writes into its argument faults instead.
         if (mprotect(base_, span_, PROT_READ) != 0)
@@ -101,6 +102,14 @@ class LongString
     }
 
   private:
+    // The byte `offset` into the mapping, which may lie more than
+    // PTRDIFF_MAX bytes on: pointer arithmetic may not go that far.
+    char *at(size_t offset) const
+    {
+        return reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(base_) +
+                                        offset);
+    }
+
     void fail(const std::string &what)
     {
         why_not_ = what + " failed (" + std::strerror(errno) +

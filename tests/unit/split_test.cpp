@@ -142,19 +142,28 @@ TEST(StrsplitDelimiterInsideInput, SplitsAtItsTail)
 // and the closing NULL, does not fit size_t, by the least: NULL, and the
 // allocator never asked. A faulty check asks for the wrapped size, and the
 // first request fails (the probe makes it), so nothing is written to a
-// block too small. Only a 32-bit process can hold such an input.
+// block too small. Only a 32-bit process can hold such an input. Its 2^30
+// separations take seconds natively and, under qemu-user, far longer than
+// the rest of the suite together: the natively run 32-bit variants (i386 and
+// asan-i386) run it, the emulated ones skip it.
 TEST(StrsplitOversize, ArrayThatDoesNotFitReturnsNull)
 {
     const size_t separations = SIZE_MAX / sizeof(char *) - 1;
     LongString input(2 * separations, "a,");
     if (!input)
         GTEST_SKIP() << input.why_not();
+#ifdef TOBRI_TEST_EMULATOR
+    GTEST_SKIP() << "under " TOBRI_TEST_EMULATOR " the 2^30 separations "
+                    "take far longer than the rest of the suite; the "
+                    "natively run 32-bit variants run this";
+#else
     REQUIRE_PROBE();
     probe::AllocScope scope(1);
     char **v = strsplit(input.get(), ",");
     scope.stop();
     EXPECT_EQ(v, nullptr);
     EXPECT_EQ(scope.requests(), 0u) << "a size that wrapped was asked for";
+#endif
 }
 
 // A vector as a host may build it, from its own malloc.

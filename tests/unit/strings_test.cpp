@@ -311,9 +311,9 @@ class Oversize : public testing::Test
     std::vector<Second> seconds(size_t extra) const
     {
         size_t tail = SIZE_MAX - long_.length() - (extra - 1);
-        return {{"lengths overflow", long_.get()},
-                {"added bytes overflow",
-                 long_.get() + (long_.length() - tail)}};
+        return {
+            {"lengths overflow", long_.get()},
+            {"added bytes overflow", long_.get() + (long_.length() - tail)}};
     }
 
     // The call under test, with the first request failing: it must return
