@@ -290,7 +290,8 @@ TEST(Strchomp, RemovesTrailingWhitespaceRun)
 // first request fails, so the call returns NULL before it copies a byte,
 // and a realloc of the mapped string, which no allocator gave out, never
 // reaches the allocator. The failure shows in the calls recorded, and the
-// heap stays whole. Without the probe the test cannot be made safely and
+// heap stays whole; the string is read-only, so a write into it faults.
+// Without the probe the test cannot be made safely and
 // skips.
 class Oversize : public testing::Test
 {
