@@ -149,9 +149,14 @@ extern "C" TOBRI_EXTERN int module_close(void *handle)
 namespace
 {
 
-// a + b + extra, or false when that does not fit size_t.
+// a + b + extra, or false when that does not fit size_t: every size that
+// the library adds up goes through here. The empty asm hides where a and b
+// come from. GCC takes no object to be larger than PTRDIFF_MAX, so it
+// takes two string lengths to fit when added and drops the test; yet a
+// 32-bit process can map a string longer than that.
 bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
 {
+    asm("" : "+r"(a), "+r"(b));
     return !__builtin_add_overflow(a, b, sum) &&
            !__builtin_add_overflow(*sum, extra, sum);
 }
@@ -415,7 +420,10 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end,
 char *copy_of(const char *from, const char *to)
 {
     size_t len = size_t(to - from);
-    char *copy = static_cast<char *>(malloc(len + 1));
+    size_t size;
+    if (!add_sizes(len, 0, 1, &size))
+        return nullptr;
+    char *copy = static_cast<char *>(malloc(size));
     if (copy) {
         memcpy(copy, from, len);
         copy[len] = '\0';
@@ -456,7 +464,7 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
 
     size_t slots;
     size_t bytes;
-    if (__builtin_add_overflow(separations, size_t(2), &slots) ||
+    if (!add_sizes(separations, 1, 1, &slots) ||
         __builtin_mul_overflow(slots, sizeof(char *), &bytes))
         return nullptr;
     char **vector = static_cast<char **>(malloc(bytes));

@@ -5,7 +5,9 @@
 // and the inputs at the edge of the contract.
 #include "split_fixture.h"
 #include "support/bad_input.h"
+#include "support/long_string.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -134,6 +136,67 @@ TEST(StrsplitDelimiterInsideInput, SplitsAtItsTail)
     EXPECT_EQ(strvec::strings(v), (std::vector<std::string>{"a,b", "c", ""}));
     EXPECT_STREQ(text, "a,b;,c;,");
     strfreev(v);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SPLIT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPLIT_TEST_ASAN 1
+#endif
+#endif
+
+// Whether AddressSanitizer checks each string call's argument to its
+// terminator, as the asan presets make it (strict_string_checks=1 in
+// ASAN_OPTIONS, the last setting of the name winning).
+bool strict_string_checks()
+{
+    bool strict = false;
+#ifdef SPLIT_TEST_ASAN
+    const char *options = std::getenv("ASAN_OPTIONS");
+    std::string all = options ? options : "";
+    const std::string name = "strict_string_checks=";
+    size_t at = 0;
+    while ((at = all.find(name, at)) != std::string::npos) {
+        if (at == 0 || std::strchr(":, \t\n", all[at - 1])) {
+            std::string value = all.substr(at + name.size());
+            value = value.substr(0, value.find_first_of(":, \t\n"));
+            strict = value == "1" || value == "true" || value == "yes";
+        }
+        at += name.size();
+    }
+#endif
+    return strict;
+}
+
+// An input of so many pieces that the array's size, one slot per piece
+// and the closing NULL, does not fit size_t, by the least: NULL, and the
+// allocator never asked. A faulty check asks for the wrapped size, and the
+// first request fails (the probe makes it), so nothing is written to a
+// block too small. Only a 32-bit process can hold such an input. Its 2^30
+// separations take seconds natively; under qemu-user far longer than the
+// rest of the suite together, and under ASan's strict string checks, which
+// read the rest of the input at every search, for years.
+TEST(StrsplitOversize, ArrayThatDoesNotFitReturnsNull)
+{
+    const size_t separations = SIZE_MAX / sizeof(char *) - 1;
+    LongString input(2 * separations, "a,");
+    if (!input)
+        GTEST_SKIP() << input.why_not();
+#ifdef TOBRI_TEST_EMULATOR
+    GTEST_SKIP() << "under " TOBRI_TEST_EMULATOR " the 2^30 separations "
+                    "take far longer than the rest of the suite; the "
+                    "natively run 32-bit variants run this";
+#endif
+    if (strict_string_checks())
+        GTEST_SKIP() << "ASan's strict_string_checks reads the rest of the "
+                        "input at each of the 2^30 searches";
+    REQUIRE_PROBE();
+    probe::AllocScope scope(1);
+    char **v = strsplit(input.get(), ",");
+    scope.stop();
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(scope.requests(), 0u) << "a size that wrapped was asked for";
 }
 
 // A vector as a host may build it, from its own malloc.

@@ -5,11 +5,13 @@
 #include "support/alloc_probe.h"
 #include "support/bad_input.h"
 #include "support/heap_string.h"
+#include "support/long_string.h"
 #include "tobri.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -273,6 +275,79 @@ TEST(Strchop, RemovesExactlyTheLastByte)
 TEST(Strchomp, RemovesTrailingWhitespaceRun)
 {
     check_edits(strchomp, chomp_cases);
+}
+
+/* ---- Sizes that do not fit size_t -------------------------------------- */
+
+// strconcat and strjoin of strings whose lengths, with the byte or two
+// that the call adds, do not fit size_t: NULL, and the allocator never
+// asked. One string longer than half of size_t's range stands for both
+// arguments: whole as the second too, so that the two lengths overflow;
+// and with a tail of it as the second, so that only the added bytes do,
+// the size coming out at SIZE_MAX + 1, which wraps to 0.
+//
+// A faulty check asks for a wrapped size, which the probe refuses: the
+// first request fails, so the call returns NULL before it copies a byte,
+// and a realloc of the mapped string, which no allocator gave out, never
+// reaches the allocator. The failure shows in the calls recorded, and the
+// heap stays whole; the string is read-only, so a write into it faults.
+// Without the probe the test cannot be made safely and
+// skips.
+class Oversize : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!long_)
+            GTEST_SKIP() << long_.why_not();
+        REQUIRE_PROBE();
+    }
+
+    struct Second {
+        const char *name;
+        const char *s;
+    };
+
+    // The second arguments for a call that adds `extra` bytes.
+    std::vector<Second> seconds(size_t extra) const
+    {
+        size_t tail = SIZE_MAX - long_.length() - (extra - 1);
+        return {
+            {"lengths overflow", long_.get()},
+            {"added bytes overflow", long_.get() + (long_.length() - tail)}};
+    }
+
+    // The call under test, with the first request failing: it must return
+    // NULL without making one.
+    template <class F>
+    void expect_refused(F &&call)
+    {
+        probe::AllocScope scope(1);
+        char *out = call();
+        scope.stop();
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(scope.requests(), 0u) << "a size that wrapped was asked for";
+    }
+
+    LongString long_{SIZE_MAX / 2 + 17, "x"};
+};
+
+TEST_F(Oversize, StrconcatReturnsNull)
+{
+    for (const Second &second : seconds(1)) {
+        SCOPED_TRACE(second.name);
+        expect_refused([&] { return strconcat(long_.get(), second.s); });
+    }
+}
+
+// The mapped string as the first argument: see above why that is safe.
+TEST_F(Oversize, StrjoinReturnsNull)
+{
+    for (const Second &second : seconds(2)) {
+        SCOPED_TRACE(second.name);
+        char *first = const_cast<char *>(long_.get());
+        expect_refused([&] { return strjoin(first, second.s); });
+    }
 }
 
 /* ---- Inputs at the edge of the contract -------------------------------- */
