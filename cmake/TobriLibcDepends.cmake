@@ -9,9 +9,8 @@
 #     defines these only from 2.34; before, they were libdl's.
 # dpkg-shlibdeps cannot tell the second: a symbols file lists versioned
 # names only, so it warns that the references are found in none of the
-# libraries and leaves them out of the dependency. cpack's packages take
-# the dependency from here (TobriPackageDeps.cmake.in), and so can a
-# packager's debian/rules (docs/packaging.md):
+# libraries and leaves them out of the dependency. packaging/debian/rules
+# takes the dependency from here (docs/packaging.md):
 #
 #   cmake -DLIB=libtobri.so.x.y.z -DLIBC=<the target's libc.so.6>
 #         [-DREADELF=readelf] [-DLIBC_SONAME=libc.so.6]
@@ -27,7 +26,8 @@ function(tobri_libc_depends out lib libc readelf soname package)
             message(FATAL_ERROR "tobri_libc_depends: no file '${file}'")
         endif()
     endforeach()
-    execute_process(COMMAND "${readelf}" -V -W "${lib}"
+    # readelf translates its headings: read them in the C locale.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C "${readelf}" -V -W "${lib}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE versions ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "readelf -V ${lib} failed: ${err}")
@@ -54,7 +54,7 @@ function(tobri_libc_depends out lib libc readelf soname package)
     # The library's undefined strong references without a version, and the
     # C library's default version of each.
     foreach(file IN ITEMS lib libc)
-        execute_process(COMMAND "${readelf}" --dyn-syms -W "${${file}}"
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C "${readelf}" --dyn-syms -W "${${file}}"
             RESULT_VARIABLE rc OUTPUT_VARIABLE ${file}_syms ERROR_VARIABLE err)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR "readelf --dyn-syms ${${file}} failed: ${err}")
