@@ -49,8 +49,9 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/TobriPackageDate.cmake
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/TobriPackageDate.cmake)
 
 # cpack --config CPackSourceConfig.cmake: the tree as checked out, without
-# the repository, the build trees in it and a packager's debian/ and .pc/
-# (quilt's record of the patches applied). CPack matches these regular
+# the repository, the build trees in it and what a packager's build adds:
+# debian/, .pc/ (quilt's record of the patches applied) and the lists that
+# rpm's find-debuginfo writes at the top. CPack matches these regular
 # expressions against absolute paths, so they start at the source tree
 # (which may itself lie below a directory named build), and it writes them
 # into CPackSourceConfig.cmake as they are, inside a quoted argument: every
@@ -62,7 +63,8 @@ function(tobri_cpack_regex out path)
 endfunction()
 tobri_cpack_regex(tobri_source_regex "${PROJECT_SOURCE_DIR}/")
 set(CPACK_SOURCE_IGNORE_FILES
-    "${tobri_source_regex}(\\\\.git|\\\\.pc|build|build-[^/]*|out|debian)(/|$)")
+    "${tobri_source_regex}(\\\\.git|\\\\.pc|build|build-[^/]*|out|debian)(/|$)"
+    "${tobri_source_regex}(debug[a-z]*|elfbins)\\\\.list$")
 string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" tobri_at)
 if(tobri_at EQUAL 0 AND NOT PROJECT_BINARY_DIR STREQUAL PROJECT_SOURCE_DIR)
     tobri_cpack_regex(tobri_binary_regex "${PROJECT_BINARY_DIR}/")

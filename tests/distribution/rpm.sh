@@ -41,7 +41,8 @@ done
 ldflags="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now"
 # On Debian the build dependencies are Debian packages, which rpm's
 # database does not know: --nodeps.
-PATH=$work/bin RPM_BUILD_NCPUS=$jobs rpmbuild -ba --nodeps \
+# --noclean keeps the build tree, whose programs are looked at below.
+PATH=$work/bin RPM_BUILD_NCPUS=$jobs rpmbuild -ba --nodeps --noclean \
     --define "_topdir $work" --define "build_ldflags $ldflags" \
     "$source_dir/packaging/libtobri.spec" >"$work/log" 2>&1 || {
     tail -80 "$work/log"
@@ -52,7 +53,7 @@ grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/log" ||
 
 # What the packages hold: the library in lib64, the licence and the
 # documents, nothing in a Debian path; a debuginfo package.
-rpms=("$work"/RPMS/*/libtobri-*.rpm)
+rpms=("$work"/RPMS/*/libtobri-"$version"-*.rpm "$work"/RPMS/*/libtobri-devel-*.rpm)
 files=$(rpm -qlp "${rpms[@]}")
 for file in /usr/lib64/libtobri.so.1 "/usr/lib64/libtobri.so.$version" \
     '/usr/share/licenses/libtobri[^/]*/LICENSE' '/usr/share/doc/libtobri[^/]*/README.md' \
@@ -65,8 +66,7 @@ fi
 ls "$work"/RPMS/*/libtobri-debuginfo-*.rpm >/dev/null 2>&1 ||
     fail "no debuginfo package: $(ls "$work"/RPMS/*)"
 ls "$work"/SRPMS/libtobri-"$version"-1*.src.rpm >/dev/null || fail "no source package"
-release=$(rpm -qp --qf '%{RELEASE}' "$work"/RPMS/*/libtobri-"$version"-*.x86_64.rpm 2>/dev/null |
-    head -1 || true)
+release=$(rpm -qp --qf '%{RELEASE}' "${rpms[0]}")
 # The linker flags on everything linked: the library, a test program and
 # the example plugin, each bound now.
 tree=$work/BUILD/libtobri-$version-Source/build
