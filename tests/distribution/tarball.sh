@@ -56,7 +56,10 @@ source)
     cmake -S . -B build -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
     cmake --build build -j "$jobs" >/dev/null
     DESTDIR=$work/source/staged cmake --install build >/dev/null
-    ls "$work/source/staged/usr/"lib*/libtobri.so.1 "$work/source/staged/usr/include/tobri.h"
+    find "$work/source/staged" -name libtobri.so.1 | grep -q . ||
+        fail "the source package's build installed no libtobri.so.1"
+    [[ -f $work/source/staged/usr/include/tobri.h ]] ||
+        fail "the source package's build installed no tobri.h"
     ;;
 reprotest)
     rm -rf "$work/reprotest" && mkdir -p "$work/reprotest"
