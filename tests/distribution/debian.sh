@@ -29,10 +29,7 @@ set -euo pipefail
 export LC_ALL=C
 step=$1 work=$2 source_dir=$3 build_dir=$4 version=$5 jobs=$6
 
-fail() {
-    echo "debian.sh $step: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/common.sh"
 
 debversion=$(dpkg-parsechangelog -l "$source_dir/packaging/debian/changelog" -S Version)
 dsc=libtobri_$debversion.dsc
@@ -250,15 +247,8 @@ reprotest)
     cd "$work/reprotest"
     dpkg-source -x "$work/source/$dsc" src >/dev/null
     cd src
-    # Unprivileged variations only: the kernel, user_group, domain_host and
-    # fileordering variations need setarch personalities, sudo and other
-    # users, a UTS namespace, or FUSE (disorderfs), which the sandbox does
-    # not give, and time needs faketime.
-    reprotest --min-cpus="$jobs" \
-        --vary=-kernel,-user_group,-domain_host,-fileordering,-time \
-        --store-dir="$work/reprotest/out" \
-        "DEB_BUILD_OPTIONS='nocheck parallel=$jobs' DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -us -uc -b -Pnocheck" \
-        '../*.deb' -- null
+    reproducible "DEB_BUILD_OPTIONS='nocheck parallel=$jobs' DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -us -uc -b -Pnocheck" \
+        '../*.deb'
     ;;
 *)
     fail "unknown step"

@@ -10,10 +10,7 @@ set -euo pipefail
 export LC_ALL=C
 work=$1 source_dir=$2 build_dir=$3 version=$4 jobs=$5
 
-fail() {
-    echo "rpm.sh: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/common.sh"
 
 rm -rf "${work:?}" && mkdir -p "$work/SOURCES" "$work/bin"
 cpack --config "$build_dir/CPackSourceConfig.cmake" -B "$work/cpack" >/dev/null

@@ -24,10 +24,7 @@ umask 002
 export GIT_CEILING_DIRECTORIES=$work
 tree=$work/tree
 
-fail() {
-    echo "tarball.sh $step: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/common.sh"
 
 case $step in
 archive)
@@ -66,14 +63,10 @@ reprotest)
     mkdir "$work/reprotest/tree"
     tar -x -p -C "$work/reprotest/tree" -f "$work/archive.tar"
     cd "$work/reprotest/tree"
-    # The variations that work unprivileged here (debian.sh says why the
-    # others are left out). The build tree lies inside the source tree, as
-    # build/<preset> does, and moves with it.
-    reprotest --min-cpus="$jobs" \
-        --vary=-kernel,-user_group,-domain_host,-fileordering,-time \
-        --store-dir="$work/reprotest/out" \
-        "cmake -S . -B obj -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null && cmake --build obj -j $jobs >/dev/null" \
-        "obj/libtobri.so.$version" -- null
+    # The build tree lies inside the source tree, as build/<preset> does,
+    # and moves with it.
+    reproducible "cmake -S . -B obj -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null && cmake --build obj -j $jobs >/dev/null" \
+        "obj/libtobri.so.$version"
     ;;
 *)
     fail "unknown step"
