@@ -194,6 +194,14 @@ packages)
     for page in "$source_dir"/man/*.3; do
         expect_dev+=" usr/share/man/man3/${page##*/}.gz"
     done
+    # Every entry root's, with Debian's modes, dated with the Debian
+    # changelog's entry (dpkg-buildpackage's SOURCE_DATE_EPOCH).
+    dated=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source_dir/packaging/debian/changelog" -S Timestamp)" '+%Y-%m-%d %H:%M')
+    for deb in "$runtime" "$dev"; do
+        odd=$(TZ=UTC dpkg-deb -c "$deb" |
+            grep -vE "^(drwxr-xr-x|-rw-r--r--|lrwxrwxrwx) root/root +[0-9]+ $dated " || true)
+        [[ -z $odd ]] || problems+=("$deb: entries not root's 0644/0755 of $dated: $odd")
+    done
     for package in runtime dev; do
         declare -n deb=$package expected=expect_$package
         files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./||; /[^/]$/p' | sort)
