@@ -15,8 +15,8 @@ install(TARGETS tobri EXPORT tobriTargets
         NAMELINK_COMPONENT Development)
 install(FILES include/tobri.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
-# A component of its own: the Debian packages carry the licence as their
-# copyright files instead (TobriPackage.cmake).
+# A component of its own: the distributions' packages carry the licence
+# their own way instead (packaging/).
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Licence)
 
 # CMake package.

@@ -9,9 +9,8 @@
 #     defines these only from 2.34; before, they were libdl's.
 # dpkg-shlibdeps cannot tell the second: a symbols file lists versioned
 # names only, so it warns that the references are found in none of the
-# libraries and leaves them out of the dependency. cpack's packages take
-# the dependency from here (TobriPackageDeps.cmake.in), and so can a
-# packager's debian/rules (docs/packaging.md):
+# libraries and leaves them out of the dependency. packaging/debian/rules
+# takes the dependency from here (docs/packaging.md):
 #
 #   cmake -DLIB=libtobri.so.x.y.z -DLIBC=<the target's libc.so.6>
 #         [-DREADELF=readelf] [-DLIBC_SONAME=libc.so.6]

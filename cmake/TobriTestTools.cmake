@@ -6,6 +6,13 @@
 # TOBRI_REQUIRE_TEST_TOOLS a missing tool is a configure error instead, so
 # that no run passes with a test silently left out (the presets and
 # tests/run-all turn it on).
+# A tool is sought only where its tests apply. Debian's packaging tools
+# (dpkg-buildpackage, dpkg-deb, dpkg-gensymbols, lintian, mmdebstrap,
+# autopkgtest) serve only the debian distribution tests
+# (tests/distribution, -DTOBRI_DISTRIBUTION_TESTS=debian), which build the
+# packages from packaging/debian: the suite itself needs none of them, so
+# that it configures and runs on a machine without them (the rpm variant
+# shows it).
 option(TOBRI_REQUIRE_TEST_TOOLS
     "Fail to configure when a tool of the test suite is missing" OFF)
 

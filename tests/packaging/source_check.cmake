@@ -3,7 +3,8 @@
 # Builds the source package (cpack --config CPackSourceConfig.cmake) and
 # checks it: cpack gives no warning; the tree holds the project's files,
 # the dot files among them, and neither the repository, nor a build tree,
-# nor a packager's debian/; every entry has the release date;
+# nor what a packager's build adds (debian/, quilt's .pc/, rpm's debuginfo
+# lists); every entry has the release date;
 # and reuse lint passes on it as it is unpacked.
 #
 #   cmake -DCPACK=cpack -DCONFIG=<build>/CPackSourceConfig.cmake
@@ -33,7 +34,7 @@ foreach(entry IN LISTS entries)
         string(APPEND problems "  outside ${top}/: ${entry}\n")
     elseif(entry MATCHES "/(\\.git|build|build-[^/]*|out)(/|$)")
         string(APPEND problems "  not of the source tree: ${entry}\n")
-    elseif(entry MATCHES "^${top}/debian(/|$)")
+    elseif(entry MATCHES "^${top}/(debian|\\.pc)(/|$)|^${top}/(debug[a-z]*|elfbins)\\.list$")
         string(APPEND problems "  a packager's, not the project's: ${entry}\n")
     endif()
 endforeach()
