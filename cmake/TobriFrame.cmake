@@ -58,6 +58,11 @@ function(tobri_zdefs_holds out)
         list(APPEND flags "-DCMAKE_${var}=${CMAKE_${var}}"
             "-DCMAKE_${var}_${config}=${CMAKE_${var}_${config}}")
     endforeach()
+    # A project try_compile, unlike one of a source file, is not given
+    # what the toolchain file reads (a cross preset's triplet, say).
+    foreach(var IN LISTS CMAKE_TRY_COMPILE_PLATFORM_VARIABLES)
+        list(APPEND flags "-D${var}=${${var}}")
+    endforeach()
     if(NOT flags STREQUAL "${TOBRI_ZDEFS_FLAGS}")
         set(probe ${PROJECT_SOURCE_DIR}/cmake/zdefs_probe)
         set(bin ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_zdefs_probe)
