@@ -23,8 +23,10 @@ function(tobri_unversioned_dl target)
     # patchelf runs on the build machine, whatever the target.
     find_program(TOBRI_PATCHELF patchelf NO_CMAKE_FIND_ROOT_PATH)
     if(NOT TOBRI_PATCHELF)
+        include(TobriPackages)
+        tobri_package_of(package patchelf)
         message(FATAL_ERROR "patchelf is needed to build libtobri for "
-            "glibc and was not found: install it (Debian package patchelf) "
+            "glibc and was not found: install it (Debian package ${package}) "
             "or name it with -DTOBRI_PATCHELF=/path/to/patchelf")
     endif()
 
