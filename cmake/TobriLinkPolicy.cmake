@@ -89,8 +89,8 @@ function(tobri_zdefs_holds out)
     set(${out} ${TOBRI_ZDEFS_HOLDS} PARENT_SCOPE)
 endfunction()
 
-# tobri_frame(target): the compile and link options above, for target.
-function(tobri_frame target)
+# tobri_link_policy(target): the compile and link options above, for target.
+function(tobri_link_policy target)
     if(TOBRI_HAVE_SEMANTIC_INTERPOSITION)
         target_compile_options(${target} PRIVATE -fsemantic-interposition)
     else()
