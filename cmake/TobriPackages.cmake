@@ -7,6 +7,10 @@
 #
 #   tobri_package_of(VAR NAME)      the packages whose line brings NAME
 #   tobri_package_line(VAR PACKAGE) every package on the line of PACKAGE
+#   tobri_package_listed(NAME FILE FOR)  records NAME, found as FILE, for
+#       the end of configure (cmake/TobriTestTools.cmake) when no line
+#       brings it: a package dropped from the lists is named before a
+#       fresh machine misses it
 #
 # Each sets VAR empty where no line answers (or the tree, say an
 # unpacked source package, has no .ci/packages.d).
@@ -82,4 +86,28 @@ function(tobri_package_line var package)
         endif()
     endforeach()
     set(${var} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(tobri_package_listed name file for)
+    tobri_package_of(package ${name})
+    if(package OR NOT EXISTS ${TOBRI_PACKAGES_DIR})
+        return()
+    endif()
+    # Which package it is, as dpkg knows its file.
+    file(REAL_PATH "${file}" real)
+    set(owner "")
+    foreach(path IN ITEMS "${file}" "${real}")
+        string(REGEX REPLACE "^/usr/" "/" unmerged "${path}")
+        foreach(candidate IN ITEMS "${path}" "${unmerged}")
+            if(NOT owner)
+                execute_process(COMMAND env LC_ALL=C dpkg-query -S "${candidate}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
+                if(rc EQUAL 0 AND out MATCHES "^([^:, ]+)")
+                    set(owner "Debian package ${CMAKE_MATCH_1}, ")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TOBRI_UNLISTED
+        "  ${name} (${owner}${file}), for ${for}")
 endfunction()

@@ -55,27 +55,7 @@ function(tobri_find_test_program var)
         tobri_test_tool_missing("${name}" "${arg_TESTS}")
         return()
     endif()
-    tobri_package_of(package ${name})
-    if(package OR NOT EXISTS ${TOBRI_PACKAGES_DIR})
-        return()
-    endif()
-    # Which package it is, as dpkg knows its file.
-    file(REAL_PATH "${${var}}" file)
-    set(owner "")
-    foreach(path IN ITEMS "${${var}}" "${file}")
-        string(REGEX REPLACE "^/usr/" "/" unmerged "${path}")
-        foreach(candidate IN ITEMS "${path}" "${unmerged}")
-            if(NOT owner)
-                execute_process(COMMAND env LC_ALL=C dpkg-query -S "${candidate}"
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
-                if(rc EQUAL 0 AND out MATCHES "^([^:, ]+)")
-                    set(owner "Debian package ${CMAKE_MATCH_1}, ")
-                endif()
-            endif()
-        endforeach()
-    endforeach()
-    set_property(GLOBAL APPEND PROPERTY TOBRI_UNLISTED
-        "  ${name} (${owner}${${var}}), for ${arg_TESTS}")
+    tobri_package_listed(${name} "${${var}}" "${arg_TESTS}")
 endfunction()
 
 # Says what was left out; an error under TOBRI_REQUIRE_TEST_TOOLS. Called
@@ -83,10 +63,11 @@ endfunction()
 function(tobri_report_test_tools)
     get_property(unlisted GLOBAL PROPERTY TOBRI_UNLISTED)
     if(unlisted)
+        list(REMOVE_DUPLICATES unlisted)
         list(JOIN unlisted "\n" unlisted)
-        set(text "no line of .ci/packages.d brings these tools of the tests "
-            "(a fresh machine would lack them): add their packages, with "
-            "\"# brings: NAME\"\n${unlisted}")
+        set(text "no line of .ci/packages.d brings these tools "
+            "(a fresh machine would lack them): add their packages there, "
+            "a tool's with \"# brings: NAME\"\n${unlisted}")
         if(TOBRI_REQUIRE_TEST_TOOLS)
             message(FATAL_ERROR ${text})
         endif()

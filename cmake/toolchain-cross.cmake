@@ -44,6 +44,14 @@ function(tobri_cross_needs what)
         "install it with\n  apt-get install ${packages}")
 endfunction()
 
+# The port's line must be there for a fresh machine to have it.
+string(REPLACE "_" "-" tobri_cross_gcc "gcc-12-${TOBRI_CROSS_TRIPLET}")
+tobri_package_line(tobri_cross_line ${tobri_cross_gcc})
+if(NOT tobri_cross_line AND EXISTS ${TOBRI_PACKAGES_DIR})
+    set_property(GLOBAL APPEND PROPERTY TOBRI_UNLISTED
+        "  ${tobri_cross_gcc} and the rest of the ${TOBRI_CROSS_TRIPLET} port")
+endif()
+
 if(NOT DEFINED TOBRI_CROSS_C_COMPILER)
     set(TOBRI_CROSS_C_COMPILER ${TOBRI_CROSS_TRIPLET}-gcc-12)
     set(TOBRI_CROSS_CXX_COMPILER ${TOBRI_CROSS_TRIPLET}-g++-12)
