@@ -4,8 +4,9 @@
 # that need it are left out, the library and the other tests still build,
 # and configuring ends by naming what was left out and why. With
 # TOBRI_REQUIRE_TEST_TOOLS a missing tool is a configure error instead, so
-# that no run passes with a test silently left out (the presets and
-# tests/run-all turn it on).
+# that no run passes with a test silently left out (the presets turn it
+# on). The package that brings a tool is the one that .ci/packages.d says
+# (cmake/TobriPackages.cmake).
 option(TOBRI_REQUIRE_TEST_TOOLS
     "Fail to configure when a tool of the test suite is missing" OFF)
 

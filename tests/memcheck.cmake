@@ -21,7 +21,7 @@ endif()
 
 find_program(CTEST_MEMORYCHECK_COMMAND NAMES valgrind)
 if(NOT CTEST_MEMORYCHECK_COMMAND)
-    message(FATAL_ERROR "memcheck: valgrind not found (Debian package valgrind)")
+    message(FATAL_ERROR "memcheck: valgrind not found (configure names its package)")
 endif()
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_SUPPRESSIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/valgrind.supp)
@@ -42,8 +42,8 @@ ctest_start(Experimental QUIET)
 # Tests labelled "script" (their command is a script or a compiler) run
 # nothing of ours under valgrind, which does not follow child processes:
 # the ELF checks (readelf and nm), the compile tests of the header, and the
-# scripts of the build, packaging, manual, tool and CI tests. They are the
-# plain variant's. The examples' script runs its programs under the check
+# scripts of the build, packaging, manual, tool and CI tests. They run in the
+# default preset. The examples' script runs its programs under the check
 # itself (above). The memcheck test runs this very script.
 ctest_memcheck(PARALLEL_LEVEL ${JOBS}
     EXCLUDE_LABEL "^(script|memcheck)$"
