@@ -4,8 +4,9 @@
 # that need it are left out, the library and the other tests still build,
 # and configuring ends by naming what was left out and why. With
 # TOBRI_REQUIRE_TEST_TOOLS a missing tool is a configure error instead, so
-# that no run passes with a test silently left out (the presets and
-# tests/run-all turn it on).
+# that no run passes with a test silently left out (the presets turn it
+# on). The package that brings a tool is the one that .ci/packages.d says
+# (cmake/TobriPackages.cmake).
 # A tool is sought only where its tests apply. Debian's packaging tools
 # (dpkg-buildpackage, dpkg-deb, dpkg-gensymbols, lintian, mmdebstrap,
 # autopkgtest) serve only the debian distribution tests
@@ -16,30 +17,70 @@
 option(TOBRI_REQUIRE_TEST_TOOLS
     "Fail to configure when a tool of the test suite is missing" OFF)
 
-# tobri_test_tool_missing(WHAT PACKAGE TESTS)
-# Records that TESTS (a description) are left out because WHAT, which the
-# Debian package PACKAGE brings, was not found.
-function(tobri_test_tool_missing what package tests)
-    set_property(GLOBAL APPEND PROPERTY TOBRI_LEFT_OUT
-        "  ${tests}: needs ${what} (Debian package ${package})")
-    set_property(GLOBAL APPEND PROPERTY TOBRI_MISSING_PACKAGES ${package})
+include(TobriPackages)
+
+# tobri_package_hint(VAR THING): "Debian package P" for the package of
+# .ci/packages.d that brings THING, or that no line there brings it.
+function(tobri_package_hint var thing)
+    tobri_package_of(package "${thing}")
+    if(package)
+        list(JOIN package " " package)
+        set(${var} "Debian package ${package}" PARENT_SCOPE)
+        set_property(GLOBAL APPEND PROPERTY TOBRI_MISSING_PACKAGES ${package})
+    else()
+        set(${var} "which no line of .ci/packages.d brings" PARENT_SCOPE)
+    endif()
 endfunction()
 
-# tobri_find_test_program(VAR NAMES name... PACKAGE pkg TESTS description)
-# find_program for a tool of the tests; records it as missing when it is
-# not found. The caller tests VAR.
-function(tobri_find_test_program var)
-    cmake_parse_arguments(arg "" "PACKAGE;TESTS" "NAMES" ${ARGN})
-    find_program(${var} NAMES ${arg_NAMES})
-    if(NOT ${var})
-        list(GET arg_NAMES 0 name)
-        tobri_test_tool_missing("${name}" "${arg_PACKAGE}" "${arg_TESTS}")
+# tobri_test_tool_missing(THING TESTS)
+# Records that TESTS (a description) are left out because THING (a
+# program or a file) was not found.
+function(tobri_test_tool_missing thing tests)
+    if(ARGC GREATER 2)
+        message(FATAL_ERROR "tobri_test_tool_missing(${thing} ...): the "
+            "package comes from .ci/packages.d (# brings: ${thing})")
     endif()
+    tobri_package_hint(hint "${thing}")
+    set_property(GLOBAL APPEND PROPERTY TOBRI_LEFT_OUT
+        "  ${tests}: needs ${thing} (${hint})")
+endfunction()
+
+# tobri_find_test_program(VAR NAMES name... TESTS description)
+# find_program for a tool of the tests; records it as missing when it is
+# not found. The caller tests VAR. Found or not, the first name must be
+# one that a line of .ci/packages.d brings, so that a package dropped
+# from the lists is named here before a fresh machine misses it.
+function(tobri_find_test_program var)
+    cmake_parse_arguments(arg "" "TESTS" "NAMES" ${ARGN})
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "tobri_find_test_program(${var} ...): "
+            "${arg_UNPARSED_ARGUMENTS}: the package comes from .ci/packages.d "
+            "(# brings: NAME)")
+    endif()
+    find_program(${var} NAMES ${arg_NAMES})
+    list(GET arg_NAMES 0 name)
+    if(NOT ${var})
+        tobri_test_tool_missing("${name}" "${arg_TESTS}")
+        return()
+    endif()
+    tobri_package_listed(${name} "${${var}}" "${arg_TESTS}")
 endfunction()
 
 # Says what was left out; an error under TOBRI_REQUIRE_TEST_TOOLS. Called
 # once, after every test has been added.
 function(tobri_report_test_tools)
+    get_property(unlisted GLOBAL PROPERTY TOBRI_UNLISTED)
+    if(unlisted)
+        list(REMOVE_DUPLICATES unlisted)
+        list(JOIN unlisted "\n" unlisted)
+        set(text "no line of .ci/packages.d brings these tools "
+            "(a fresh machine would lack them): add their packages there, "
+            "a tool's with \"# brings: NAME\"\n${unlisted}")
+        if(TOBRI_REQUIRE_TEST_TOOLS)
+            message(FATAL_ERROR ${text})
+        endif()
+        message(WARNING ${text})
+    endif()
     get_property(left_out GLOBAL PROPERTY TOBRI_LEFT_OUT)
     if(NOT left_out)
         return()

@@ -22,11 +22,14 @@ function(tobri_unversioned_dl target)
     endif()
     # patchelf runs on the build machine, whatever the target.
     find_program(TOBRI_PATCHELF patchelf NO_CMAKE_FIND_ROOT_PATH)
+    include(TobriPackages)
     if(NOT TOBRI_PATCHELF)
+        tobri_package_of(package patchelf)
         message(FATAL_ERROR "patchelf is needed to build libtobri for "
-            "glibc and was not found: install it (Debian package patchelf) "
+            "glibc and was not found: install it (Debian package ${package}) "
             "or name it with -DTOBRI_PATCHELF=/path/to/patchelf")
     endif()
+    tobri_package_listed(patchelf ${TOBRI_PATCHELF} "the post-link step")
 
     # The stub's definitions: the names are what counts, not the
     # signatures. The version script keeps out what a linker defines

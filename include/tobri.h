@@ -71,11 +71,14 @@ extern "C" {
 /* Marks the functions whose result must be kept: dropping it leaks a block
  * or a handle, or loses the list. [[nodiscard]] where the language has it
  * (C++17, C23), so that a (void) cast silences the warning, which GCC's
- * warn_unused_result does not allow; that attribute elsewhere; empty for a
- * compiler that has neither. It opens each declaration, where the standard
- * attribute must stand. __has_attribute and its kin are tested in lines of
- * their own, since a preprocessor that lacks them cannot parse them. */
-#if defined(__cplusplus) && __cplusplus >= 201703L &&                          \
+ * warn_unused_result does not allow; that attribute elsewhere. For GCC and
+ * clang (both define __GNUC__); any other compiler gets the plain
+ * declarations. It opens each declaration, where the standard attribute
+ * must stand. __has_cpp_attribute and its kin are tested in lines of their
+ * own, since a preprocessor that lacks them cannot parse them. */
+#if !defined(__GNUC__)
+/* the plain declarations */
+#elif defined(__cplusplus) && __cplusplus >= 201703L &&                        \
     defined(__has_cpp_attribute)
 #if __has_cpp_attribute(nodiscard) >= 201603L
 #define TOBRI_WARN_UNUSED_RESULT [[nodiscard]]
@@ -86,16 +89,8 @@ extern "C" {
 #define TOBRI_WARN_UNUSED_RESULT [[nodiscard]]
 #endif
 #endif
-#ifndef TOBRI_WARN_UNUSED_RESULT
-#if defined(__has_attribute)
-#if __has_attribute(warn_unused_result)
+#if !defined(TOBRI_WARN_UNUSED_RESULT) && defined(__GNUC__)
 #define TOBRI_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
-#endif
-#elif defined(__GNUC__)
-#if __GNUC__ > 3 || (__GNUC__ == 3 && __GNUC_MINOR__ >= 4)
-#define TOBRI_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
-#endif
-#endif
 #endif
 #ifndef TOBRI_WARN_UNUSED_RESULT
 #define TOBRI_WARN_UNUSED_RESULT /* nothing */

@@ -34,7 +34,7 @@ namespace
 constexpr char plugin_dir[] = TOBRI_PLUGIN_DIR "/";
 
 // The text that a progress line shows for a name: "(null)" spelled out.
-const char *shown(const char *s)
+const char *name_or_null_text(const char *s)
 {
     return s ? s : "(null)";
 }
@@ -78,7 +78,7 @@ enum class Progress { Searching, Retrying, Fallback };
 __attribute__((noinline)) void write_progress(Progress kind, const char *name,
                                               const char *search_path)
 {
-    name = shown(name);
+    name = name_or_null_text(name);
     switch (kind) {
     case Progress::Searching:
         write_line({"INFO - tobri searching for plugin ", name,

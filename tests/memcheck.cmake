@@ -12,13 +12,16 @@ if(NOT BUILD_DIR)
 endif()
 get_filename_component(CTEST_BINARY_DIRECTORY "${BUILD_DIR}" ABSOLUTE)
 get_filename_component(CTEST_SOURCE_DIRECTORY "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+if(NOT JOBS AND DEFINED ENV{CTEST_PARALLEL_LEVEL})
+    set(JOBS $ENV{CTEST_PARALLEL_LEVEL})
+endif()
 if(NOT JOBS)
     cmake_host_system_information(RESULT JOBS QUERY NUMBER_OF_LOGICAL_CORES)
 endif()
 
 find_program(CTEST_MEMORYCHECK_COMMAND NAMES valgrind)
 if(NOT CTEST_MEMORYCHECK_COMMAND)
-    message(FATAL_ERROR "memcheck: valgrind not found (Debian package valgrind)")
+    message(FATAL_ERROR "memcheck: valgrind not found (configure names its package)")
 endif()
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_SUPPRESSIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/valgrind.supp)
@@ -36,13 +39,14 @@ set(CTEST_SITE "local")
 set(CTEST_BUILD_NAME "memcheck")
 
 ctest_start(Experimental QUIET)
-# Tests whose command is a script or a compiler run nothing of ours under
-# valgrind, which does not follow child processes: the ELF checks (readelf
-# and nm), the compile tests of the header, and the scripts of the build,
-# packaging, manual, tool and CI tests. They are the plain variant's. The
-# examples' script runs its programs under the check itself (above).
+# Tests labelled "script" (their command is a script or a compiler) run
+# nothing of ours under valgrind, which does not follow child processes:
+# the ELF checks (readelf and nm), the compile tests of the header, and the
+# scripts of the build, packaging, manual, tool and CI tests. They run in the
+# default preset. The examples' script runs its programs under the check
+# itself (above). The memcheck test runs this very script.
 ctest_memcheck(PARALLEL_LEVEL ${JOBS}
-    EXCLUDE "^(elf|build|ci|docs|packaging|scripts)\\.|^header\\.(unused_result|nodiscard|dealloc|weverything\\.)|^frame\\.dl_binding$"
+    EXCLUDE_LABEL "^(script|memcheck)$"
     RETURN_VALUE failed
     DEFECT_COUNT defects
     CAPTURE_CMAKE_ERROR cmake_error)

@@ -58,6 +58,19 @@ class BadInputTest : public testing::TestWithParam<BadInput>
     }
 };
 
+// The most common row: `call` must give NULL and, where the allocator can
+// be observed, obtain and release nothing.
+template <typename Call>
+BadInput null_result(const char *label, Call call)
+{
+    return {label, [call](BadInputReport &r) {
+                static char unset; // stands for a result not yet stored
+                const void *result = &unset;
+                r.calls = probe::watch([&] { result = call(); });
+                r.ok = result == nullptr;
+            }};
+}
+
 inline std::string bad_input_name(const testing::TestParamInfo<BadInput> &info)
 {
     return test_name(info.param.label);

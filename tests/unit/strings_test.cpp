@@ -356,31 +356,15 @@ std::vector<BadInput> bad_inputs()
 {
     static char unset; // stands for a result not yet stored
     return {
-        {"strconcat NULL first",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strconcat(nullptr, "b"); });
-             r.ok = s == nullptr;
-         }},
-        {"strconcat NULL second",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strconcat("a", nullptr); });
-             r.ok = s == nullptr;
-         }},
-        {"strconcat both NULL",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strconcat(nullptr, nullptr); });
-             r.ok = s == nullptr;
-         }},
+        null_result("strconcat NULL first",
+                    [] { return strconcat(nullptr, "b"); }),
+        null_result("strconcat NULL second",
+                    [] { return strconcat("a", nullptr); }),
+        null_result("strconcat both NULL",
+                    [] { return strconcat(nullptr, nullptr); }),
         // strjoin: a NULL argument touches nothing
-        {"strjoin NULL first does not start a new string",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strjoin(nullptr, "b"); });
-             r.ok = s == nullptr;
-         }},
+        null_result("strjoin NULL first does not start a new string",
+                    [] { return strjoin(nullptr, "b"); }),
         {"strjoin NULL second leaves the first the caller's",
          [](BadInputReport &r) {
              HeapString first = heap_string("abc");
@@ -388,24 +372,10 @@ std::vector<BadInput> bad_inputs()
              r.calls = probe::watch([&] { s = strjoin(first.get(), nullptr); });
              r.ok = s == nullptr && std::strcmp(first.get(), "abc") == 0;
          }},
-        {"strjoin both NULL",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strjoin(nullptr, nullptr); });
-             r.ok = s == nullptr;
-         }},
-        {"strchop NULL",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strchop(nullptr); });
-             r.ok = s == nullptr;
-         }},
-        {"strchomp NULL",
-         [](BadInputReport &r) {
-             char *s = &unset;
-             r.calls = probe::watch([&] { s = strchomp(nullptr); });
-             r.ok = s == nullptr;
-         }},
+        null_result("strjoin both NULL",
+                    [] { return strjoin(nullptr, nullptr); }),
+        null_result("strchop NULL", [] { return strchop(nullptr); }),
+        null_result("strchomp NULL", [] { return strchomp(nullptr); }),
     };
 }
 

@@ -58,6 +58,11 @@ function(tobri_zdefs_holds out)
         list(APPEND flags "-DCMAKE_${var}=${CMAKE_${var}}"
             "-DCMAKE_${var}_${config}=${CMAKE_${var}_${config}}")
     endforeach()
+    # A project try_compile, unlike one of a source file, is not given
+    # what the toolchain file reads (a cross preset's triplet, say).
+    foreach(var IN LISTS CMAKE_TRY_COMPILE_PLATFORM_VARIABLES)
+        list(APPEND flags "-D${var}=${${var}}")
+    endforeach()
     if(NOT flags STREQUAL "${TOBRI_ZDEFS_FLAGS}")
         set(probe ${PROJECT_SOURCE_DIR}/cmake/zdefs_probe)
         set(bin ${PROJECT_BINARY_DIR}/CMakeFiles/tobri_zdefs_probe)
@@ -84,8 +89,8 @@ function(tobri_zdefs_holds out)
     set(${out} ${TOBRI_ZDEFS_HOLDS} PARENT_SCOPE)
 endfunction()
 
-# tobri_frame(target): the compile and link options above, for target.
-function(tobri_frame target)
+# tobri_link_policy(target): the compile and link options above, for target.
+function(tobri_link_policy target)
     if(TOBRI_HAVE_SEMANTIC_INTERPOSITION)
         target_compile_options(${target} PRIVATE -fsemantic-interposition)
     else()

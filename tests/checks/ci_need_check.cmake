@@ -1,25 +1,23 @@
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
-# .ci/run stops, saying why, when it cannot read its package lists, and
-# goes on to the test run when it can. Each case runs a copy of .ci/run in
-# a scratch tree whose .ci/cmake4 and tests/run-all are stubs, and whose
+# .ci/need stops, saying why, when it cannot read the package lists that
+# it is given, and succeeds when it can and all is there. Each case runs a
+# copy of .ci/need in a scratch tree whose .ci/cmake4 is a stub, and whose
 # only listed package is dpkg, which every Debian machine has; apt-get and
-# npm are stubs that fail, first in PATH: nothing is installed and nothing
-# else is run.
+# npm are stubs that fail, first in PATH: nothing is installed.
 #
-#   cmake -DCI_RUN=.../.ci/run -DWORK_DIR=... -P ci_run_check.cmake
+#   cmake -DCI_NEED=.../.ci/need -DWORK_DIR=... -P ci_need_check.cmake
 cmake_policy(VERSION 3.22)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/run.cmake)
 
-set(reached "stub run-all reached")
-
-# name | what packages.d holds | whether the run goes on | what it says
+# name | what packages.d holds | the lists named | whether it succeeds |
+# what it says
 set(cases
-    "readable lists|list,comments|yes|"
-    "a dangling link|list,dangling|no|ci: cannot read the package lists"
-    "a directory named as a list|list,directory|no|ci: cannot read the package lists"
-    "no list at all||no|ci: cannot read the package lists"
-    "comments only|comments|no|ci: .ci/packages.d lists no package")
+    "readable lists|list,comments|base,notes|yes|"
+    "a dangling link|list,dangling|base,gone|no|need: cannot read the package lists"
+    "a directory named as a list|list,directory|base,subdir|no|need: cannot read the package lists"
+    "no such list||base|no|need: cannot read the package lists"
+    "comments only|comments|notes|no|lists no package")
 
 set(problems "")
 set(number 0)
@@ -27,19 +25,20 @@ foreach(case IN LISTS cases)
     string(REPLACE "|" ";" case "${case}")
     list(GET case 0 name)
     list(GET case 1 entries)
-    list(GET case 2 goes_on)
-    list(GET case 3 says)
+    list(GET case 2 named)
+    list(GET case 3 goes_on)
+    list(GET case 4 says)
     string(REPLACE "," ";" entries "${entries}")
+    string(REPLACE "," ";" named "${named}")
 
     math(EXPR number "${number} + 1")
     set(tree "${WORK_DIR}/${number}")
     file(REMOVE_RECURSE "${tree}")
     file(MAKE_DIRECTORY "${tree}/.ci/packages.d")
-    file(COPY "${CI_RUN}" DESTINATION "${tree}/.ci")
+    file(COPY "${CI_NEED}" DESTINATION "${tree}/.ci")
     set(refuse "#!/bin/sh\necho \"stub \$0: not in this test\" >&2\nexit 1\n")
     foreach(stub IN ITEMS
             ".ci/cmake4|#!/bin/sh\nexit 0\n"
-            "tests/run-all|#!/bin/sh\necho '${reached}'\n"
             "bin/apt-get|${refuse}"
             "bin/npm|${refuse}")
         string(REGEX MATCH "^([^|]*)[|](.*)$" ignored "${stub}")
@@ -61,19 +60,14 @@ foreach(case IN LISTS cases)
     endforeach()
 
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env "PATH=${tree}/bin:$ENV{PATH}" "${tree}/.ci/run"
+        COMMAND ${CMAKE_COMMAND} -E env "PATH=${tree}/bin:$ENV{PATH}" "${tree}/.ci/need" ${named}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(said "${out}${err}")
-    string(FIND "${said}" "${reached}" at)
     set(case_problems "")
-    if(goes_on STREQUAL "yes")
-        if(NOT rc EQUAL 0 OR at EQUAL -1)
-            set(case_problems "stopped (exit ${rc}) before the test run")
-        endif()
-    else()
-        if(rc EQUAL 0 OR NOT at EQUAL -1)
-            set(case_problems "went on to the test run (exit ${rc})")
-        endif()
+    if(goes_on STREQUAL "yes" AND NOT rc EQUAL 0)
+        set(case_problems "failed (exit ${rc})")
+    elseif(goes_on STREQUAL "no" AND rc EQUAL 0)
+        set(case_problems "succeeded")
     endif()
     if(says)
         string(FIND "${said}" "${says}" at)
@@ -88,5 +82,5 @@ foreach(case IN LISTS cases)
     endif()
 endforeach()
 if(problems)
-    message(FATAL_ERROR ".ci/run:\n${problems}")
+    message(FATAL_ERROR ".ci/need:\n${problems}")
 endif()

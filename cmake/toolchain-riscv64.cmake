@@ -1,7 +1,0 @@
-# SPDX-FileCopyrightText: 2026 the libtobri authors
-# SPDX-License-Identifier: MIT
-# 64-bit RISC-V (riscv64) on an x86-64 Debian host: Debian's cross
-# compilers, tests run under qemu-riscv64.
-set(CMAKE_SYSTEM_PROCESSOR riscv64)
-set(TOBRI_CROSS_TRIPLET riscv64-linux-gnu)
-include(${CMAKE_CURRENT_LIST_DIR}/toolchain-cross-linux-gnu.cmake)
