@@ -38,7 +38,8 @@ foreach(lang C CXX)
     endif()
 endforeach()
 
-# A native build's flags: a program links with them, and starts.
+# A native build's flags: a program links with them, and starts. The
+# program needs no C++ library, as the library needs none: musl has none.
 if(NOT CMAKE_TOOLCHAIN_FILE)
     if(NOT tobri_preflight_cxx)
         set(tobri_preflight_cxx c++)
@@ -46,7 +47,7 @@ if(NOT CMAKE_TOOLCHAIN_FILE)
     separate_arguments(flags UNIX_COMMAND "$ENV{CXXFLAGS} ${CMAKE_CXX_FLAGS} $ENV{LDFLAGS} ${CMAKE_EXE_LINKER_FLAGS}")
     set(dir ${CMAKE_BINARY_DIR}/CMakeFiles/tobri_preflight)
     file(MAKE_DIRECTORY ${dir})
-    file(WRITE ${dir}/probe.cpp "#include <string>\nint main() { return std::string(\"ok\").size() == 2 ? 0 : 1; }\n")
+    file(WRITE ${dir}/probe.cpp "int main() { return 0; }\n")
     execute_process(COMMAND ${tobri_preflight_cxx} ${flags} ${dir}/probe.cpp -o ${dir}/probe
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)

@@ -125,7 +125,11 @@ macro(readme_scripts)
             set(saved_${CMAKE_MATCH_1} "${block_${i}_code}")
         endif()
         if(block_${i}_kind STREQUAL "sh")
-            if(block_${i}_mark STREQUAL "as root")
+            if(CXX_COMPILER STREQUAL "" AND block_${i}_code MATCHES "(^|\n)c\\+\\+ ")
+                # No C++ library (musl): the lines that build a C++ host
+                # are left out, and the output that they show.
+                set(last skipped_)
+            elseif(block_${i}_mark STREQUAL "as root")
                 string(APPEND root_script "${block_${i}_code}")
                 set(last root_)
             else()
