@@ -433,12 +433,15 @@ inline __attribute__((always_inline)) void prefetch_ahead(const char *pos)
 // costs more than a walk with strstr: memmem, which a known end allows, is
 // the quicker of glibc's two on some inputs and several times slower on
 // near misses of a long delimiter.
+template <bool one_byte>
 inline __attribute__((always_inline)) const char *
 next_occurrence(DelimSearch &search, const char *pos, const char *end,
                 size_t len)
 {
     const char *delim = search.delim;
-    if (search.way == Way::first_byte) {
+    // A one-byte delimiter has no false candidates: its search never goes
+    // past the first way, and its copy has no code for the others.
+    if (one_byte || search.way == Way::first_byte) {
         for (;; ++pos) {
             pos = first_byte_at(pos, end, *delim);
             if (!*pos)
@@ -514,7 +517,8 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
     DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
     const char *match;
-    while (*(match = next_occurrence(counting, pos, nullptr, delim_len))) {
+    while (*(
+        match = next_occurrence<one_byte>(counting, pos, nullptr, delim_len))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
@@ -543,7 +547,7 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
         match = i == separations ? end
                 : i < remembered_max
                     ? remembered[i]
-                    : next_occurrence(filling, pos, end, delim_len);
+                    : next_occurrence<one_byte>(filling, pos, end, delim_len);
         vector[i] = copy_of(pos, match);
         if (!vector[i]) {
             strfreev(vector);
