@@ -230,6 +230,27 @@ inline std::vector<Case> cases()
                 delim, repeating(unit));
         }
     }
+    // Dense false candidates of a two-byte delimiter: j false starts (its
+    // first byte alone) before each occurrence, a first byte after every g
+    // letters, as in a list at ", " whose items hold commas, or names at
+    // "::" that hold single colons. The candidates cost the search more
+    // than its share within the first kilobyte, so what counts is how
+    // quickly it gets past them from there.
+    for (const std::string delim : {", ", "::"}) {
+        for (size_t j : {size_t(1), size_t(2), size_t(4)}) {
+            for (size_t g :
+                 {size_t(1), size_t(4), size_t(8), size_t(16), size_t(64)}) {
+                std::string unit;
+                for (size_t i = 0; i <= j; ++i)
+                    unit += fill("abcdefghijklmnopqrstuvwxyz", g) +
+                            (i < j ? delim.substr(0, 1) : delim);
+                add("dense",
+                    std::string(delim == "::" ? "colons" : "comma") + "-j" +
+                        std::to_string(j) + "-g" + std::to_string(g),
+                    delim, repeating(unit));
+            }
+        }
+    }
     return all;
 }
 

@@ -331,42 +331,83 @@ constexpr size_t candidate_charge = 64;
 
 // False candidates may cost a 1/candidate_share part of the bytes that the
 // pass has moved past, plus the delimiter's length and a margin, before
-// the pass hands over to the C library's substring search.
+// the pass searches another way.
 constexpr size_t candidate_share = 16;
 constexpr size_t candidate_margin = 1024;
+
+// How a pass finds candidates: by the delimiter's first byte, then by a
+// later byte of it that differs from the first (a delimiter of up to
+// compared_inline bytes that has one), then with the C library's
+// substring search over the whole rest.
+enum class Way { first_byte, other_byte, whole };
 
 // One pass's search for the delimiter, from the input's first byte on.
 struct DelimSearch {
     const char *delim;
-    size_t len;          // of delim, at least 1
-    const char *origin;  // the input's first byte
-    size_t spent = 0;    // what false candidates have cost so far
-    bool linear = false; // the rest of the pass searches as a whole
+    size_t len;         // of delim, at least 1
+    const char *origin; // where the pass began to search the way it does
+    size_t spent = 0;   // what false candidates have cost it since then
+    size_t other = 0;   // the byte of delim that Way::other_byte scans for
+    Way way = Way::first_byte;
 };
 
-// Charges a false candidate at pos, agreeing with the delimiter for `same`
-// bytes, to the pass, and says whether the pass has now spent what it may
-// on false candidates. Out of line: most splits never get here.
-__attribute__((noinline)) bool
-charge_false_candidate(DelimSearch &search, const char *pos, size_t same)
+// The last byte of a short delimiter that differs from its first, or 0
+// when there is none (every byte the same, or a long delimiter).
+size_t other_byte_of(const char *delim, size_t len)
 {
-    search.spent += same + candidate_charge;
-    size_t moved = size_t(pos + 1 - search.origin);
-    search.linear =
-        search.spent > moved / candidate_share + search.len + candidate_margin;
-    return search.linear;
+    if (len > compared_inline)
+        return 0;
+    size_t at = len - 1;
+    while (at > 0 && delim[at] == delim[0])
+        --at;
+    return at;
 }
 
-// The first byte at or after pos that is the delimiter's first, or the
-// input's terminator, end, which is nullptr while unknown. memchr is
-// quicker where the terminator is known.
+// Charges a false candidate, agreeing with the delimiter for `same` bytes,
+// to the pass, whose scan has got past the byte at `scanned`, and says
+// whether the pass has now spent what it may on false candidates this way;
+// if so, the search goes on the next way, afresh from behind `scanned`.
+// Out of line: most splits never get here.
+__attribute__((noinline)) bool
+charge_false_candidate(DelimSearch &search, const char *scanned, size_t same)
+{
+    search.spent += same + candidate_charge;
+    size_t moved = size_t(scanned + 1 - search.origin);
+    if (search.spent <= moved / candidate_share + search.len + candidate_margin)
+        return false;
+    if (search.way == Way::first_byte)
+        search.other = other_byte_of(search.delim, search.len);
+    search.way = search.way == Way::first_byte && search.other ? Way::other_byte
+                                                               : Way::whole;
+    search.origin = scanned + 1;
+    search.spent = 0;
+    return true;
+}
+
+// The first byte at or after pos that is c, or the input's terminator,
+// end, which is nullptr while unknown. memchr is quicker where the
+// terminator is known.
 inline __attribute__((always_inline)) const char *
-first_byte_at(const char *pos, const char *end, char first)
+first_byte_at(const char *pos, const char *end, char c)
 {
     if (!end)
-        return strchrnul(pos, first);
-    const void *at = memchr(pos, first, size_t(end - pos));
+        return strchrnul(pos, c);
+    const void *at = memchr(pos, c, size_t(end - pos));
     return at ? static_cast<const char *>(at) : end;
+}
+
+// How far ahead of a search that goes from call to call the input is
+// asked for.
+constexpr uintptr_t read_ahead = 512;
+
+// Asks for the input read_ahead bytes on from pos, which may lie behind
+// its end: a prefetch never faults. glibc's strstr, called every few dozen
+// bytes on an input that is not in the caches, took half as long again in
+// most runs without it: the processor's own prefetching fell behind.
+inline __attribute__((always_inline)) void prefetch_ahead(const char *pos)
+{
+    __builtin_prefetch(reinterpret_cast<const void *>(
+        reinterpret_cast<uintptr_t>(pos) + read_ahead));
 }
 
 // The leftmost occurrence of the delimiter, of len bytes, at or after pos,
@@ -381,24 +422,33 @@ first_byte_at(const char *pos, const char *end, char first)
 // each false candidate is charged the bytes that agree plus
 // candidate_charge, and once the false candidates of a pass have cost more
 // than a sixteenth of the bytes that the pass has moved past, plus len and
-// a margin, the rest of the pass is one strstr per occurrence. Until then
-// the pass has scanned the bytes it moved past, at the speed of memchr, and
-// spent at most a sixteenth more on false candidates: at most 17/16 of a
-// scan of those bytes, which strstr reads too, plus the bounded rest. So
-// no input costs a pass more than about 1.07 times a walk with strstr,
-// plus a constant (the benchmark's family "edge" places false candidates
-// at that bound), and a pass takes linear time wherever strstr does.
+// a margin, the pass searches another way. A short delimiter whose first
+// byte is common in the input (", " between items that hold commas) is
+// searched next by its last byte that differs from the first, on the same
+// terms, counted afresh: that byte is often rare where the first is not,
+// and then each call of the scan finds an occurrence, in less time than a
+// call of strstr. After that, or for another delimiter at once, the
+// rest of the pass is one strstr per occurrence. Until then the pass has
+// scanned the bytes it moved past, at the speed of memchr, and spent at
+// most a sixteenth more on false candidates: at most 17/16 of a scan of
+// those bytes, which strstr reads too, plus the bounded rest. So no input
+// costs a pass more than about 1.07 times a walk with strstr, plus a
+// constant (the benchmark's family "edge" places false candidates at that
+// bound), and a pass takes linear time wherever strstr does.
 //
 // Both passes hand over to strstr, the end known or not, so that neither
 // costs more than a walk with strstr: memmem, which a known end allows, is
 // the quicker of glibc's two on some inputs and several times slower on
 // near misses of a long delimiter.
+template <bool one_byte>
 inline __attribute__((always_inline)) const char *
 next_occurrence(DelimSearch &search, const char *pos, const char *end,
                 size_t len)
 {
     const char *delim = search.delim;
-    if (!search.linear) {
+    // A one-byte delimiter has no false candidates: its search never goes
+    // past the first way, and its copy has no code for the others.
+    if (one_byte || search.way == Way::first_byte) {
         for (;; ++pos) {
             pos = first_byte_at(pos, end, *delim);
             if (!*pos)
@@ -411,6 +461,29 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end,
         }
         ++pos;
     }
+    if (search.way == Way::other_byte) {
+        // A candidate begins `other` bytes before the byte found, and not
+        // before pos; the bytes up to the one found are the input's.
+        const size_t other = search.other;
+        for (size_t i = 0; i < other; ++i) {
+            if (!pos[i])
+                return pos + i;
+        }
+        for (const char *at = pos + other;; ++at) {
+            at = first_byte_at(at, end, delim[other]);
+            if (!*at)
+                return at;
+            const char *start = at - other;
+            size_t same = *start == *delim ? agreement(start, delim, len) : 0;
+            if (same == len)
+                return start;
+            if (charge_false_candidate(search, at, same)) {
+                pos = start + 1;
+                break;
+            }
+        }
+    }
+    prefetch_ahead(pos);
     const char *match = strstr(pos, delim);
     return match ? match : pos + strlen(pos);
 }
@@ -454,7 +527,8 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
     DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
     const char *match;
-    while (*(match = next_occurrence(counting, pos, nullptr, delim_len))) {
+    while (*(
+        match = next_occurrence<one_byte>(counting, pos, nullptr, delim_len))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
@@ -483,7 +557,7 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
         match = i == separations ? end
                 : i < remembered_max
                     ? remembered[i]
-                    : next_occurrence(filling, pos, end, delim_len);
+                    : next_occurrence<one_byte>(filling, pos, end, delim_len);
         vector[i] = copy_of(pos, match);
         if (!vector[i]) {
             strfreev(vector);

@@ -4,7 +4,8 @@
 // separations than the counting pass remembers, false candidates (bytes
 // that begin like the delimiter and then differ) that agree with it on
 // two bytes or more, up to the input's terminator, delimiters longer than
-// the input, and the hand-over to a search over the whole rest, at a false
+// the input, the search by a later byte of the delimiter where its first
+// is common, and the hand-over to a search over the whole rest, at a false
 // candidate right behind a separation. The tests are split_test.cpp's.
 #include "split_fixture.h"
 
@@ -251,6 +252,47 @@ std::vector<SplitCase> hand_over_cases()
     return out;
 }
 
+// Inputs where the delimiter's first byte is common, so that a pass gives
+// the search by it up and searches by the delimiter's last byte that
+// differs from the first, then gives that up too when it is no rarer.
+// Each case has more separations than the counting pass remembers, or
+// the place that it tests behind a head of false first bytes ("ax").
+std::vector<SplitCase> other_byte_cases()
+{
+    static const std::string items = repeated("ab,cd,ef, ", 1200);
+    // A lone second byte begins no occurrence unless the first precedes it.
+    static const std::string lone_second = repeated("a b,c d, ", 1200);
+    // Both bytes common: on to strstr.
+    static const std::string both = repeated("a,b c d e f g h, ", 1200);
+    // The c found first belongs to a false candidate two bytes before an
+    // occurrence (zaz acbc): the search goes on behind the candidate's
+    // start, not behind the byte found.
+    static const std::string inside = repeated("zazacbc", 1200);
+    static const std::string head = repeated("ax", 100);
+    return {
+        {"OtherByteItemsHoldFirstByte", items, ", ",
+         pieces("ab,cd,ef", 1200, "")},
+        {"OtherByteLoneSecondByte", lone_second, ", ",
+         pieces("a b,c d", 1200, "")},
+        {"OtherByteThenWhole", both, ", ", pieces("a,b c d e f g h", 1200, "")},
+        {"OtherByteOccurrenceInsideCandidate", inside, "acbc",
+         pieces("zaz", 1200, "")},
+        // Behind a separation, the byte found and the separation's last
+        // byte before it make a copy of the delimiter (ab[a]ba): it
+        // overlaps the separation, so it is no occurrence.
+        {"OtherByteBehindSeparation",
+         head + "aba" + "bay",
+         "aba",
+         {head, "bay"}},
+        // The input ends before the byte searched for could stand.
+        {"OtherByteEndsBeforeIt", head + "abcx", "abc", {head, "x"}},
+        {"OtherByteEndsAtSeparation", head + "abc", "abc", {head, ""}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherByte, Split,
+                         testing::ValuesIn(other_byte_cases()),
+                         split_case_name);
 INSTANTIATE_TEST_SUITE_P(Agreeing, Split, testing::ValuesIn(agreeing_cases()),
                          split_case_name);
 INSTANTIATE_TEST_SUITE_P(Partial, Split,
