@@ -63,7 +63,7 @@ set(TOBRI_LIBC ${tobri_C_libc})
 # The C library's file: the one that a shared library built here as
 # libtobri is built (compiler, target, flags) needs, where the linker took
 # it from (--trace names every file it reads; the compiler's own search
-# path may lead elsewhere: musl-gcc's specs give the linker musl's
+# path may lead elsewhere: musl-gcc's GCC option file gives the linker musl's
 # directory, which gcc -print-file-name does not search). Kept until any
 # of them changes.
 separate_arguments(tobri_probe_flags UNIX_COMMAND
