@@ -64,9 +64,9 @@ extern "C" {
 /* The version of this header, for tests at compile time. The library's
  * __version__ does not carry it. */
 #define TOBRI_VERSION_MAJOR 1
-#define TOBRI_VERSION_MINOR 1
+#define TOBRI_VERSION_MINOR 2
 #define TOBRI_VERSION_PATCH 0
-#define TOBRI_VERSION_STRING "1.1.0"
+#define TOBRI_VERSION_STRING "1.2.0"
 
 /* Marks the functions whose result must be kept: dropping it leaks a block
  * or a handle, or loses the list. [[nodiscard]] where the language has it
