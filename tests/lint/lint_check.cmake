@@ -24,7 +24,13 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${MODE}: cannot list the files of ${SOURCE_DIR} "
         "with git (exit ${rc}), so nothing is checked: ${err}")
 endif()
-string(REGEX REPLACE "[][;]" "_" listed "${listed}")
+# A name that would split or join the entries of a CMake list cannot be
+# told apart here.
+string(REGEX MATCHALL "[^\n]*[][;][^\n]*" odd "${listed}")
+if(odd)
+    message(FATAL_ERROR "${MODE}: cannot check files whose names hold a "
+        "bracket or a semicolon: ${odd}")
+endif()
 string(REPLACE "\n" ";" listed "${listed}")
 
 set(files "")
