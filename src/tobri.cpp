@@ -59,13 +59,14 @@ void write_line(const char *const (&parts)[N])
             memcpy(at, parts[i], lens[i]);
             at += lens[i];
         }
-        fwrite(line, 1, total, stderr);
+        // A line that stderr cannot take is lost; the caller goes on.
+        (void)fwrite(line, 1, total, stderr);
         mfree(line);
         return;
     }
     flockfile(stderr);
     for (size_t i = 0; i < N; ++i)
-        fputs(parts[i], stderr);
+        (void)fputs(parts[i], stderr);
     funlockfile(stderr);
 }
 
@@ -315,6 +316,8 @@ agreement(const char *pos, const char *delim, size_t len)
 
 // The first byte after the separation that begins at match: the
 // occurrence itself and every copy of the delimiter right behind it.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): match lies in the
+// input and delim is the delimiter; the names keep them apart.
 inline __attribute__((always_inline)) const char *
 skip_separation(const char *match, const char *delim, size_t len)
 {
@@ -323,6 +326,7 @@ skip_separation(const char *match, const char *delim, size_t len)
         pos += len;
     return pos;
 }
+// NOLINTEND(bugprone-easily-swappable-parameters)
 
 // What a false candidate is charged besides the bytes that agree: the
 // calls that found it and compared it, in bytes that the C library's
@@ -406,6 +410,9 @@ constexpr uintptr_t read_ahead = 512;
 // most runs without it: the processor's own prefetching fell behind.
 inline __attribute__((always_inline)) void prefetch_ahead(const char *pos)
 {
+    // The address may lie past the end of the input, where pointer
+    // arithmetic may not reach: it is formed as an integer, for a hint.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     __builtin_prefetch(reinterpret_cast<const void *>(
         reinterpret_cast<uintptr_t>(pos) + read_ahead));
 }

@@ -11,9 +11,10 @@
  * from the library's relocations or, on MIPS, its global GOT entries).
  * After a call through each function has bound it, prints one line per
  * pair: the name, the file of the object that defines the bound function,
- * and every one of VERSIONS whose definition of NAME lies at that address, or "interceptor" for a sanitizer's interceptor of NAME.
- * Last comes "mode 0: opened" or "mode 0: refused": module_open with
- * neither RTLD_LAZY nor RTLD_NOW. */
+ * and every one of VERSIONS whose definition of NAME lies at that address, or
+ * "interceptor" for a sanitizer's interceptor of NAME. Last comes "mode 0:
+ * opened" or "mode 0: refused": module_open with neither RTLD_LAZY nor
+ * RTLD_NOW. */
 #define _GNU_SOURCE
 #include "tobri.h"
 

@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # What the scripts of tests/distribution share; each sources it after
 # setting work, jobs and (for a script of steps) step.
+# shellcheck disable=SC2154
 
 fail() {
     echo "${0##*/}${step:+ $step}: $*" >&2

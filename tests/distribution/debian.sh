@@ -180,6 +180,8 @@ packages)
         problems+=("$runtime: no ldconfig trigger")
     # What each package holds, directories aside.
     lib=usr/lib/$multiarch
+    # Read, with expect_dev, through the name expect_$package below.
+    # shellcheck disable=SC2034
     expect_runtime="$lib/libtobri.so.1 $lib/libtobri.so.$version
         usr/share/doc/libtobri1/changelog.Debian.gz usr/share/doc/libtobri1/changelog.gz
         usr/share/doc/libtobri1/copyright usr/share/lintian/overrides/libtobri1"

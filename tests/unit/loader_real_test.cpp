@@ -187,10 +187,10 @@ TEST_F(RealLoader, NullHandleLooksInTheGlobalScope)
     void *hidden = module_symbol(nullptr, "tobri_fixture_answer");
     int local_closed = local ? module_close(local) : -1;
     void *global = module_open(TOBRI_FIXTURE_PLUGIN, RTLD_NOW | RTLD_GLOBAL);
-    void *answer = global ? module_symbol(nullptr, "tobri_fixture_answer")
-                          : nullptr;
-    void *own = global ? module_symbol(global, "tobri_fixture_answer")
-                       : nullptr;
+    void *answer =
+        global ? module_symbol(nullptr, "tobri_fixture_answer") : nullptr;
+    void *own =
+        global ? module_symbol(global, "tobri_fixture_answer") : nullptr;
     int global_closed = global ? module_close(global) : -1;
     capture.finish();
 

@@ -226,9 +226,9 @@ const Path paths[] = {
 struct Job {
     const Path *path;
     bool ok = false;
-    char *painted_low = nullptr; // the painted stack's lowest byte, if any
+    char *painted_low = nullptr;  // the painted stack's lowest byte, if any
     char *painted_high = nullptr; // and the end of it
-    size_t depth = 0;            // stack taken below the thread's frame
+    size_t depth = 0;             // stack taken below the thread's frame
 };
 
 constexpr unsigned char paint = 0x5c;
@@ -389,13 +389,14 @@ TEST(SmallStackMeasure, SeesACallOfKnownDepth)
 {
     if (const char *why = measuring_skipped())
         GTEST_SKIP() << why;
-    static const Path known = {
-        "a call with a 6000-byte array", Family::Other, nullptr, 0, [] {
-            volatile char block[6000];
-            for (size_t i = 0; i < sizeof block; ++i)
-                block[i] = char(i);
-            return block[5999] == char(5999);
-        }};
+    bool (*const six_thousand_bytes)() = [] {
+        volatile char block[6000];
+        for (size_t i = 0; i < sizeof block; ++i)
+            block[i] = char(i);
+        return block[5999] == char(5999);
+    };
+    static const Path known = {"a call with a 6000-byte array", Family::Other,
+                               nullptr, 0, six_thousand_bytes};
     EXPECT_GE(measured_depth(known), 6000u);
 }
 

@@ -58,8 +58,10 @@ int main(void)
     why = dlerror();
     at = why ? strstr(why, PLUGIN_DIR "/tobri_consumer_absent.so") : NULL;
     if (PLUGIN_DIR[0] != '/' || !at || (at != why && at[-1] != ' ')) {
-        fprintf(stderr, "host: the plugin directory is %s, but the fallback "
-                        "tried: %s\n", PLUGIN_DIR, why ? why : "(no error)");
+        fprintf(stderr,
+                "host: the plugin directory is %s, but the fallback "
+                "tried: %s\n",
+                PLUGIN_DIR, why ? why : "(no error)");
         return 1;
     }
     printf("plugin directory %s\n", PLUGIN_DIR);
