@@ -7,13 +7,13 @@
 # that no run passes with a test silently left out (the presets turn it
 # on). The package that brings a tool is the one that cmake/packages.d says
 # (cmake/TobriPackages.cmake).
-# A tool is sought only where its tests apply. Debian's packaging tools
-# (dpkg-buildpackage, dpkg-deb, dpkg-gensymbols, lintian, mmdebstrap,
-# autopkgtest) serve only the debian distribution tests
-# (tests/distribution, -DTOBRI_DISTRIBUTION_TESTS=debian), which build the
-# packages from packaging/debian: the suite itself needs none of them, so
-# that it configures and runs on a machine without them (the rpm variant
-# shows it).
+# A tool is sought only where its tests apply. Debian's programs (dpkg*,
+# apt*, dh*, lintian, mmdebstrap, autopkgtest, reprotest and the like)
+# serve only the debian distribution tests (tests/distribution,
+# -DTOBRI_DISTRIBUTION_TESTS=debian), which build the packages from
+# packaging/debian: the suite itself needs none of them, so that it
+# configures and runs on a machine without them (the rpm variant runs it
+# with all of them hidden, tests/distribution/without-debian.sh).
 option(TOBRI_REQUIRE_TEST_TOOLS
     "Fail to configure when a tool of the test suite is missing" OFF)
 
