@@ -83,15 +83,16 @@ fi
     exit 2
 }
 self=$(realpath "$0")
-if ((EUID == 0)); then
-    namespace=(unshare --mount --propagation private)
-else
+# Root makes a mount namespace; anyone, or root in a container that may
+# not, a user namespace with one.
+namespace=(unshare --mount --propagation private)
+if ((EUID != 0)) || ! error=$("${namespace[@]}" true 2>&1); then
     namespace=(unshare --map-root-user --mount --propagation private)
-fi
-if ! error=$("${namespace[@]}" true 2>&1); then
-    echo "without-debian: cannot make a mount namespace to hide Debian's" \
-        "programs in (${namespace[*]}: $error)" >&2
-    exit 1
+    if ! error=$("${namespace[@]}" true 2>&1); then
+        echo "without-debian: cannot make a mount namespace to hide Debian's" \
+            "programs in (${namespace[*]}: $error)" >&2
+        exit 1
+    fi
 fi
 scratch=$(mktemp -d)
 rc=0
