@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
-# The Debian packages that the build and its tests need, as .ci/packages.d
-# lists them, the one place that names them. A line holds one or more
+# The Debian packages that the build and its tests need, as the lists of
+# cmake/packages.d name them, the one place that does (.ci/need installs
+# them from there; the build only names them). A line holds one or more
 # packages; "# brings: NAME..." after them says which programs or files
 # they bring (a NAME ending in * stands for every name it begins).
 #
@@ -12,9 +13,10 @@
 #       brings it: a package dropped from the lists is named before a
 #       fresh machine misses it
 #
-# Each sets VAR empty where no line answers (or the tree, say an
-# unpacked source package, has no .ci/packages.d).
-set(TOBRI_PACKAGES_DIR ${CMAKE_CURRENT_LIST_DIR}/../.ci/packages.d)
+# Each sets VAR empty where no line answers (or the tree has no lists).
+# A package's name is a hint for whoever lacks a tool: off Debian, nothing
+# here fails for want of dpkg.
+set(TOBRI_PACKAGES_DIR ${CMAKE_CURRENT_LIST_DIR}/packages.d)
 
 # The lines, once per configure: "packages|brings" each.
 function(tobri_packages_lines var)
@@ -93,14 +95,16 @@ function(tobri_package_listed name file for)
     if(package OR NOT EXISTS ${TOBRI_PACKAGES_DIR})
         return()
     endif()
-    # Which package it is, as dpkg knows its file.
+    # Which package it is, as dpkg knows its file, where there is a dpkg.
     file(REAL_PATH "${file}" real)
     set(owner "")
+    find_program(dpkg_query NAMES dpkg-query NO_CACHE)
     foreach(path IN ITEMS "${file}" "${real}")
         string(REGEX REPLACE "^/usr/" "/" unmerged "${path}")
         foreach(candidate IN ITEMS "${path}" "${unmerged}")
-            if(NOT owner)
-                execute_process(COMMAND env LC_ALL=C dpkg-query -S "${candidate}"
+            if(dpkg_query AND NOT owner)
+                execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+                        ${dpkg_query} -S "${candidate}"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
                 if(rc EQUAL 0 AND out MATCHES "^([^:, ]+)")
                     set(owner "Debian package ${CMAKE_MATCH_1}, ")

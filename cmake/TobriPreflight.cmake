@@ -3,7 +3,7 @@
 # Read before the compilers are checked (the presets name it in
 # CMAKE_PROJECT_TOP_LEVEL_INCLUDES): a compiler that the build names, or a
 # runtime or linker that its flags ask for, found missing is named with its
-# Debian package from .ci/packages.d, where CMake's own check would show
+# Debian package from cmake/packages.d, where CMake's own check would show
 # only the compiler's complaint.
 include(${CMAKE_CURRENT_LIST_DIR}/TobriPackages.cmake)
 
@@ -13,7 +13,7 @@ function(tobri_preflight_stop what detail)
         list(JOIN package " " package)
         set(hint "install it with\n  apt-get install ${package}")
     else()
-        set(hint "no line of .ci/packages.d brings it")
+        set(hint "no line of cmake/packages.d brings it")
     endif()
     message(FATAL_ERROR "${what} is missing: ${hint}\n${detail}")
 endfunction()

@@ -5,22 +5,22 @@
 # and configuring ends by naming what was left out and why. With
 # TOBRI_REQUIRE_TEST_TOOLS a missing tool is a configure error instead, so
 # that no run passes with a test silently left out (the presets turn it
-# on). The package that brings a tool is the one that .ci/packages.d says
+# on). The package that brings a tool is the one that cmake/packages.d says
 # (cmake/TobriPackages.cmake).
-# A tool is sought only where its tests apply. Debian's packaging tools
-# (dpkg-buildpackage, dpkg-deb, dpkg-gensymbols, lintian, mmdebstrap,
-# autopkgtest) serve only the debian distribution tests
-# (tests/distribution, -DTOBRI_DISTRIBUTION_TESTS=debian), which build the
-# packages from packaging/debian: the suite itself needs none of them, so
-# that it configures and runs on a machine without them (the rpm variant
-# shows it).
+# A tool is sought only where its tests apply. Debian's programs (dpkg*,
+# apt*, dh*, lintian, mmdebstrap, autopkgtest, reprotest and the like)
+# serve only the debian distribution tests (tests/distribution,
+# -DTOBRI_DISTRIBUTION_TESTS=debian), which build the packages from
+# packaging/debian: the suite itself needs none of them, so that it
+# configures and runs on a machine without them (the rpm variant runs it
+# with all of them hidden, tests/distribution/without-debian.sh).
 option(TOBRI_REQUIRE_TEST_TOOLS
     "Fail to configure when a tool of the test suite is missing" OFF)
 
 include(TobriPackages)
 
 # tobri_package_hint(VAR THING): "Debian package P" for the package of
-# .ci/packages.d that brings THING, or that no line there brings it.
+# cmake/packages.d that brings THING, or that no line there brings it.
 function(tobri_package_hint var thing)
     tobri_package_of(package "${thing}")
     if(package)
@@ -28,7 +28,7 @@ function(tobri_package_hint var thing)
         set(${var} "Debian package ${package}" PARENT_SCOPE)
         set_property(GLOBAL APPEND PROPERTY TOBRI_MISSING_PACKAGES ${package})
     else()
-        set(${var} "which no line of .ci/packages.d brings" PARENT_SCOPE)
+        set(${var} "which no line of cmake/packages.d brings" PARENT_SCOPE)
     endif()
 endfunction()
 
@@ -38,7 +38,7 @@ endfunction()
 function(tobri_test_tool_missing thing tests)
     if(ARGC GREATER 2)
         message(FATAL_ERROR "tobri_test_tool_missing(${thing} ...): the "
-            "package comes from .ci/packages.d (# brings: ${thing})")
+            "package comes from cmake/packages.d (# brings: ${thing})")
     endif()
     tobri_package_hint(hint "${thing}")
     set_property(GLOBAL APPEND PROPERTY TOBRI_LEFT_OUT
@@ -48,13 +48,13 @@ endfunction()
 # tobri_find_test_program(VAR NAMES name... TESTS description)
 # find_program for a tool of the tests; records it as missing when it is
 # not found. The caller tests VAR. Found or not, the first name must be
-# one that a line of .ci/packages.d brings, so that a package dropped
+# one that a line of cmake/packages.d brings, so that a package dropped
 # from the lists is named here before a fresh machine misses it.
 function(tobri_find_test_program var)
     cmake_parse_arguments(arg "" "TESTS" "NAMES" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "tobri_find_test_program(${var} ...): "
-            "${arg_UNPARSED_ARGUMENTS}: the package comes from .ci/packages.d "
+            "${arg_UNPARSED_ARGUMENTS}: the package comes from cmake/packages.d "
             "(# brings: NAME)")
     endif()
     find_program(${var} NAMES ${arg_NAMES})
@@ -73,7 +73,7 @@ function(tobri_report_test_tools)
     if(unlisted)
         list(REMOVE_DUPLICATES unlisted)
         list(JOIN unlisted "\n" unlisted)
-        set(text "no line of .ci/packages.d brings these tools "
+        set(text "no line of cmake/packages.d brings these tools "
             "(a fresh machine would lack them): add their packages there, "
             "a tool's with \"# brings: NAME\"\n${unlisted}")
         if(TOBRI_REQUIRE_TEST_TOOLS)

@@ -29,7 +29,7 @@ string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${TOBRI_CROSS_TRIPLET}")
 set(CMAKE_LIBRARY_ARCHITECTURE ${TOBRI_CROSS_TRIPLET})
 
 # A missing compiler or emulator is named with the packages of the port's
-# line of .ci/packages.d, the one that holds Debian's cross GCC for it.
+# line of cmake/packages.d, the one that holds Debian's cross GCC for it.
 include(${CMAKE_CURRENT_LIST_DIR}/TobriPackages.cmake)
 function(tobri_cross_needs what)
     string(REPLACE "_" "-" gcc_package "gcc-12-${TOBRI_CROSS_TRIPLET}")
@@ -37,7 +37,7 @@ function(tobri_cross_needs what)
     tobri_package_of(more ${what})
     list(APPEND packages ${more})
     if(NOT packages)
-        set(packages "${gcc_package} (no line of .ci/packages.d names it)")
+        set(packages "${gcc_package} (no line of cmake/packages.d names it)")
     endif()
     list(JOIN packages " " packages)
     message(FATAL_ERROR "${what}, for ${TOBRI_CROSS_TRIPLET}, is missing: "

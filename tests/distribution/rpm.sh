@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the libtobri authors
 # SPDX-License-Identifier: MIT
 # rpmbuild -ba with packaging/libtobri.spec on the release tarball, as a
-# Fedora builder runs it: on a PATH without Debian's packaging tools, the
-# distribution's linker flags given, the whole suite in %check.
+# Fedora builder runs it: without any of Debian's programs (dpkg*, apt*,
+# dh*, lintian, ...: without-debian.sh), the distribution's linker flags
+# given, the whole suite in %check, which requires every test tool.
 #
 #   rpm.sh WORK_DIR SOURCE_DIR BUILD_DIR VERSION JOBS
 set -euo pipefail
@@ -12,26 +13,9 @@ work=$1 source_dir=$2 build_dir=$3 version=$4 jobs=$5
 
 source "$(dirname "$0")/common.sh"
 
-rm -rf "${work:?}" && mkdir -p "$work/SOURCES" "$work/bin"
+rm -rf "${work:?}" && mkdir -p "$work/SOURCES"
 cpack --config "$build_dir/CPackSourceConfig.cmake" -B "$work/cpack" >/dev/null
 cp "$work/cpack/libtobri-$version-Source.tar.gz" "$work/SOURCES/"
-
-# A PATH of links to every command here but Debian's packaging tools, as
-# a machine without them has it.
-hidden=(dpkg-deb dpkg-shlibdeps dpkg-gensymbols dpkg-buildpackage lintian)
-IFS=: read -ra dirs <<<"$PATH"
-for dir in "${dirs[@]}"; do
-    for cmd in "$dir"/*; do
-        name=${cmd##*/}
-        [[ -x $cmd && ! -e $work/bin/$name ]] || continue
-        [[ " ${hidden[*]} " == *" $name "* ]] || ln -s "$cmd" "$work/bin/$name"
-    done
-done
-for name in "${hidden[@]}"; do
-    if PATH=$work/bin command -v "$name" >/dev/null; then
-        fail "$name is still on the PATH"
-    fi
-done
 
 # Fedora's linker flags (redhat-rpm-config), which Debian's rpm leaves
 # empty: every program and library the build links must carry them.
@@ -39,7 +23,8 @@ ldflags="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now"
 # On Debian the build dependencies are Debian packages, which rpm's
 # database does not know: --nodeps.
 # --noclean keeps the build tree, whose programs are looked at below.
-PATH=$work/bin RPM_BUILD_NCPUS=$jobs rpmbuild -ba --nodeps --noclean \
+# Debian's programs are hidden (without-debian.sh), as on a Fedora builder.
+RPM_BUILD_NCPUS=$jobs "$(dirname "$0")/without-debian.sh" rpmbuild -ba --nodeps --noclean \
     --define "_topdir $work" --define "build_ldflags $ldflags" \
     "$source_dir/packaging/libtobri.spec" >"$work/log" 2>&1 || {
     tail -80 "$work/log"
