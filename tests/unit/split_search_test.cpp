@@ -407,3 +407,50 @@ TEST(SplitNearMiss, OneByteChangedAnywhereIsNoOccurrence)
 
 } // namespace
 } // namespace near_miss
+
+// The resume point of a handover deep into one search, far from where the
+// search began: a stretch without candidates, then k false candidates,
+// then one more right before an occurrence. Over the range of k, the
+// candidate that spends the budget is that last one for some k, whatever
+// the budget's figures, as each false candidate costs about as much as
+// the last; a search that resumes a byte late then misses the occurrence.
+// With a long delimiter the first way hands over to strstr; with "abb"
+// the first way hands over early, in a stretch of false first bytes, and
+// the search by the later byte hands over at the end.
+
+namespace resume_far
+{
+namespace
+{
+
+struct Shape {
+    const char *name;
+    std::string delim;
+    std::string head;      // before the false candidates
+    std::string candidate; // one false candidate of the way tested
+};
+
+TEST(SplitResumePoint, HandoverFarIntoTheSearch)
+{
+    const std::string stretch(8000, 'x');
+    const Shape shapes[] = {
+        {"FirstByteToStrstr", repeated("a", 16) + "b", stretch, "ax"},
+        {"OtherByteToStrstr", "abb", repeated("ax", 200) + stretch, "xxb"},
+    };
+    for (const Shape &shape : shapes) {
+        for (size_t k = 0; k < 200; ++k) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(k) +
+                         " false candidates");
+            const std::string first =
+                shape.head + repeated(shape.candidate, k) + "a";
+            const std::string input = first + shape.delim + "z";
+            char **v = strsplit(input.c_str(), shape.delim.c_str());
+            EXPECT_EQ(strvec::strings(v),
+                      (std::vector<std::string>{first, "z"}));
+            strfreev(v);
+        }
+    }
+}
+
+} // namespace
+} // namespace resume_far
