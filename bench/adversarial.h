@@ -66,15 +66,15 @@ constexpr size_t delim_lengths[] = {2, 8, 64, 300, 1000};
 // false candidates may cost before the search hands over to strstr: these
 // mirror the constants of the search in src/tobri.cpp, so that the
 // candidates of the family "edge" stand at the budget's edge.
-constexpr size_t lib_compared_inline = 16;
-constexpr size_t lib_long_head = 4;
+constexpr size_t lib_short_delim_max = 16;
+constexpr size_t lib_long_delim_head = 4;
 constexpr size_t lib_first_block = 64;
 constexpr size_t lib_candidate_charge = 64;
 constexpr size_t lib_candidate_share = 16;
 
 inline size_t lib_charge(size_t same, size_t len)
 {
-    size_t head = len <= lib_compared_inline ? len : lib_long_head;
+    size_t head = len <= lib_short_delim_max ? len : lib_long_delim_head;
     size_t counted = same;
     if (same >= head) {
         // Rounded up to the end of the block that holds the difference.
