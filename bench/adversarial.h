@@ -147,6 +147,22 @@ inline std::vector<Case> cases()
         }
     }
 
+    // The input of changed/p3-d8-middle behind a head of h bytes that hold
+    // no byte of the delimiter. The time of glibc's generic strstr over it
+    // depends on where in the period it starts, so a search that hands
+    // over to strstr elsewhere than where the floor's starts may take
+    // longer. With a head of a few bytes the handover is near the start of
+    // the search, with one of 4 KiB far into it.
+    for (size_t h : {size_t(1), size_t(2), size_t(3), size_t(4096),
+                     size_t(4097), size_t(4098)}) {
+        add("phase", "p3-d8-middle-h" + std::to_string(h), "aababbaa",
+            [h](size_t size) {
+                std::string out(h < size ? h : size, 'x');
+                out += fill("aab", size - out.size());
+                return out;
+            });
+    }
+
     // True occurrences, each after j near misses: copies of the delimiter
     // with a byte changed in the middle or at the end, so that a miss
     // stands on either side of every occurrence. The delimiter is a period

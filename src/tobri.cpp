@@ -431,6 +431,7 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end)
 {
     const char *delim = search.delim;
     const size_t len = one_byte ? 1 : search.len;
+    const char *const from = pos;
     // A one-byte delimiter has no false candidates: its search never goes
     // past the first way, and its copy has no code for the others.
     if (one_byte || search.way == Way::first_byte) {
@@ -473,6 +474,12 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end)
             }
         }
     }
+    // No occurrence begins between the call's start and pos. strstr's time
+    // on a periodic input depends on where it starts, so a handover near
+    // the call's start starts it there, as a walk with strstr alone would;
+    // what it reads again is no more than the budget's constant part.
+    if (size_t(pos - from) <= len + candidate_margin)
+        pos = from;
     prefetch_ahead(pos);
     const char *match = strstr(pos, delim);
     return match ? match : pos + strlen(pos);
