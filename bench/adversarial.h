@@ -66,15 +66,15 @@ constexpr size_t delim_lengths[] = {2, 8, 64, 300, 1000};
 // false candidates may cost before the search hands over to strstr: these
 // mirror the constants of the search in src/tobri.cpp, so that the
 // candidates of the family "edge" stand at the budget's edge.
-constexpr size_t lib_compared_inline = 16;
-constexpr size_t lib_long_head = 4;
+constexpr size_t lib_short_delim_max = 16;
+constexpr size_t lib_long_delim_head = 4;
 constexpr size_t lib_first_block = 64;
 constexpr size_t lib_candidate_charge = 64;
 constexpr size_t lib_candidate_share = 16;
 
 inline size_t lib_charge(size_t same, size_t len)
 {
-    size_t head = len <= lib_compared_inline ? len : lib_long_head;
+    size_t head = len <= lib_short_delim_max ? len : lib_long_delim_head;
     size_t counted = same;
     if (same >= head) {
         // Rounded up to the end of the block that holds the difference.
@@ -145,6 +145,22 @@ inline std::vector<Case> cases()
                     delim, repeating(p));
             }
         }
+    }
+
+    // The input of changed/p3-d8-middle behind a head of h bytes that hold
+    // no byte of the delimiter. The time of glibc's generic strstr over it
+    // depends on where in the period it starts, so a search that hands
+    // over to strstr elsewhere than where the floor's starts may take
+    // longer. With a head of a few bytes the handover is near the start of
+    // the search, with one of 4 KiB far into it.
+    for (size_t h : {size_t(1), size_t(2), size_t(3), size_t(4096),
+                     size_t(4097), size_t(4098)}) {
+        add("phase", "p3-d8-middle-h" + std::to_string(h), "aababbaa",
+            [h](size_t size) {
+                std::string out(h < size ? h : size, 'x');
+                out += fill("aab", size - out.size());
+                return out;
+            });
     }
 
     // True occurrences, each after j near misses: copies of the delimiter

@@ -156,13 +156,10 @@ TOBRI_EXTERN void mfree(void *ptr);
  * Returns the loader's handle, or NULL when neither attempt opened it;
  * dlerror() then describes the last attempt made.
  *
- * Writes progress lines to stderr: when LD_LIBRARY_PATH is set,
- *   "INFO - tobri searching for plugin NAME in LD_LIBRARY_PATH: VALUE"
- * before the first attempt; when that attempt fails,
- *   "Error loading plugin NAME from VALUE, trying default path"
- * (only if LD_LIBRARY_PATH is set) and then
- *   "INFO - tobri searching for plugin NAME in /usr/lib/plugins".
- * LD_LIBRARY_PATH is only reported; the library does not search it.
+ * Writes progress lines to stderr: one before the first attempt when
+ * LD_LIBRARY_PATH is set, and one or two when that attempt fails;
+ * module_open(3) gives their texts. LD_LIBRARY_PATH is only reported; the
+ * library does not search it.
  *
  * A name that would make the fallback path PATH_MAX bytes or longer skips
  * the second attempt and yields NULL. A NULL name is passed to dlopen as
@@ -269,9 +266,8 @@ typedef int (*dlist_compare_func)(const void *item, const void *value);
 
 /* Adds data at the end. Returns the list's first node: list itself, or the
  * new node when list is NULL. If no node can be allocated, returns list
- * unchanged (NULL for the empty list). To tell, compare the last node
- * before and after: on success it is the new node. The last node's data
- * does not tell, as the list may end in the same pointer already. */
+ * unchanged (NULL for the empty list); dlist_append(3), ERRORS, says how
+ * to tell whether the item was added. */
 TOBRI_WARN_UNUSED_RESULT TOBRI_EXTERN dlist *dlist_append(dlist *list,
                                                           void *data);
 

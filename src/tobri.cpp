@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the libtobri authors
 // SPDX-License-Identifier: MIT
-// Every exported function of libtobri.
+// Every exported function of libtobri. Their contracts (results,
+// ownership, failure) are in tobri.h and on their manual pages; the
+// comments here say how the code meets them, and why.
 //
 // Built as C++17 without exceptions, RTTI or the C++ runtime: the library
 // needs libc and nothing else. Calls from one exported function to another
@@ -33,18 +35,18 @@ namespace
 // tobri.pc and the CMake package.
 constexpr char plugin_dir[] = TOBRI_PLUGIN_DIR "/";
 
-// The text that a progress line shows for a name: "(null)" spelled out.
-const char *name_or_null_text(const char *s)
+// The name as a progress line shows it: "(null)" for NULL.
+const char *printable_name(const char *s)
 {
     return s ? s : "(null)";
 }
 
-// Writes the parts, which end in a newline, to stderr as one line: joined
-// in a block of their own and handed to fwrite at once, so that the line
-// is one write among other threads' output. fprintf would take the most
-// stack of any call here: the GNU C library formats output to an
-// unbuffered stream in an 8 KiB buffer on the stack. Without memory the
-// parts go out one by one, under the stream's lock.
+// Writes the parts, the last ending in a newline, to stderr as one line.
+// They are joined in a heap block and handed to one fwrite, so that other
+// threads' output cannot come between them; fprintf is avoided, as glibc
+// formats for an unbuffered stream in 8 KiB of stack. Without memory the
+// parts go out one by one under the stream's lock. Failure to write is
+// not reported: the line is a courtesy, not a result.
 template <size_t N>
 void write_line(const char *const (&parts)[N])
 {
@@ -70,16 +72,16 @@ void write_line(const char *const (&parts)[N])
     funlockfile(stderr);
 }
 
-// module_open's progress lines.
+// module_open's progress lines, in the order they may be written.
 enum class Progress { Searching, Retrying, Fallback };
 
-// Writes module_open's progress line of the given kind. Out of line, so
-// that the parts of a line are not in module_open's frame while it calls
-// dlopen.
+// Writes module_open's progress line of the given kind; module_open(3)
+// gives their texts. Out of line, so that the parts of a line are not in
+// module_open's frame while it calls dlopen.
 __attribute__((noinline)) void write_progress(Progress kind, const char *name,
                                               const char *search_path)
 {
-    name = name_or_null_text(name);
+    name = printable_name(name);
     switch (kind) {
     case Progress::Searching:
         write_line({"INFO - tobri searching for plugin ", name,
@@ -96,10 +98,11 @@ __attribute__((noinline)) void write_progress(Progress kind, const char *name,
     }
 }
 
-// The second attempt of module_open: name inside the plugin directory.
-// The path must fit PATH_MAX with its terminator; a longer one is never
-// tried. Out of line, so that the path's 4 KiB of stack are taken only
-// here, not also while module_open writes its progress lines.
+// module_open's second attempt: dlopen of name inside the plugin
+// directory. Returns the handle, or NULL when dlopen fails or when the
+// path would not fit PATH_MAX with its terminator (then nothing is tried).
+// Out of line, so that the path's 4 KiB of stack are taken only here, not
+// also while module_open writes its progress lines.
 __attribute__((noinline)) void *open_in_plugin_dir(const char *name, int flags)
 {
     char path[PATH_MAX];
@@ -150,11 +153,11 @@ extern "C" TOBRI_EXTERN int module_close(void *handle)
 namespace
 {
 
-// a + b + extra, or false when that does not fit size_t: every size that
-// the library adds up goes through here. The empty asm hides where a and b
-// come from. GCC takes no object to be larger than PTRDIFF_MAX, so it
-// takes two string lengths to fit when added and drops the test; yet a
-// 32-bit process can map a string longer than that.
+// Stores a + b + extra in *sum and returns true, or returns false when
+// that does not fit size_t; every size the library adds up goes through
+// here. The empty asm hides where a and b come from: GCC takes no object
+// to be larger than PTRDIFF_MAX and would drop the test for two string
+// lengths, yet a 32-bit process can map a string longer than that.
 bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
 {
     asm("" : "+r"(a), "+r"(b));
@@ -164,13 +167,10 @@ bool add_sizes(size_t a, size_t b, size_t extra, size_t *sum)
 
 // The library's whitespace test, for strchomp and create_cmdline_args:
 // isspace() of the byte as an unsigned char, in the calling thread's
-// locale, except 0xFF, which is never whitespace. That is what isspace()
-// reports for the byte taken as a signed char, where 0xFF is EOF, and it
-// needs nothing but the C library's isspace(). Inline, so that where the
-// C library's isspace() reads a table, the compiler can look the table up
-// once per call rather than once per byte. Both tests are made, with &
-// rather than &&, which lays the loops out as one straight run: strchomp
-// took a quarter longer with &&.
+// locale, except 0xFF (EOF as a signed char), which is never whitespace.
+// Inline, so that a table-driven isspace() is looked up once per call,
+// not per byte. & rather than && lays the loops out as one straight run
+// (docs/performance.md has the timings).
 inline bool is_space(char c)
 {
     return (isspace(static_cast<unsigned char>(c)) != 0) & (c != '\xff');
@@ -242,9 +242,9 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
     size_t len = strlen(s);
     if (len == 0)
         return s;
-    // The run is measured first and then overwritten. The loop tests a
-    // byte before anything else and stores nothing, so the compiler looks
-    // the locale's table up once, before the loop.
+    // The trailing run is measured, then cleared at once. The loop only
+    // tests bytes and stores nothing, so the locale's table is looked up
+    // once, before it.
     char *end = s + len;
     char *run = end;
     while (is_space(run[-1]) && --run != s) {
@@ -259,28 +259,26 @@ extern "C" TOBRI_EXTERN char *strchomp(char *s)
 namespace
 {
 
-// A delimiter of up to compared_inline bytes is compared in a loop of its
-// own: most delimiters are no longer, and over so few bytes the loop is
-// quicker than a call.
-constexpr size_t compared_inline = 16;
+// A delimiter of up to short_delim_max bytes is compared wholly in a loop
+// of its own: most delimiters are no longer, and over so few bytes a loop
+// is quicker than a call.
+constexpr size_t short_delim_max = 16;
 
-// Of a longer delimiter the loop compares the first long_head bytes, and
-// strncmp the rest: its vector compare wins over the loop's bytes, and the
-// loop still turns most false candidates away. With 16 bytes in the loop,
-// a 64-byte delimiter between short pieces took 1.2 times as long as a
-// walk with strstr.
-constexpr size_t long_head = 4;
+// Of a longer delimiter the loop compares only the first long_delim_head
+// bytes, which turn most false candidates away, and strncmp the rest.
+// Why 4 and not 16: docs/performance.md.
+constexpr size_t long_delim_head = 4;
 
-// The first block of the rest that agreement() hands to strncmp; each next
+// The first block of the rest that agreement() hands to strncmp. Each next
 // block is twice as long, so that a long agreement takes few calls and its
 // length is known to within a factor of two.
 constexpr size_t first_block = 64;
 
-// Compares the bytes from *at up to len of pos and delim, block by block,
-// at the C library's speed. At a difference it sets *at to the last byte of
-// the block that holds it, which is less than len, and returns false. The
-// input's terminator is a difference too: strncmp stops there, since the
-// delimiter holds no NUL, and reads nothing behind it.
+// Returns whether pos and delim agree from byte *at up to len, comparing
+// block by block with strncmp. At a difference returns false and sets *at
+// to the last byte of the block that holds it (less than len). The input's
+// terminator is a difference too, as delim holds no NUL: nothing behind it
+// is read.
 __attribute__((noinline)) bool rest_agrees(const char *pos, const char *delim,
                                            size_t len, size_t *at)
 {
@@ -297,15 +295,15 @@ __attribute__((noinline)) bool rest_agrees(const char *pos, const char *delim,
 }
 
 // How far pos agrees with the len bytes of delim, whose first byte the
-// caller has found at pos: len when pos begins with the whole delimiter;
-// otherwise less than len and no less than the bytes that agree, exactly
-// their number when the loop finds the difference, and less than twice it
-// plus first_block when strncmp does. Each byte is compared once, and nothing
-// behind a difference, so nothing behind pos's terminator, is read.
+// caller has found at pos. Returns len when pos begins with the whole
+// delimiter. Otherwise returns less than len and at least the bytes that
+// agree: exactly their number when the loop finds the difference, less
+// than twice it plus first_block when strncmp does. Each byte is compared
+// once; nothing behind a difference (so behind pos's terminator) is read.
 inline __attribute__((always_inline)) size_t
 agreement(const char *pos, const char *delim, size_t len)
 {
-    size_t head = len <= compared_inline ? len : long_head;
+    size_t head = len <= short_delim_max ? len : long_delim_head;
     for (size_t i = 1; i < head; ++i) {
         if (pos[i] != delim[i])
             return i;
@@ -314,8 +312,8 @@ agreement(const char *pos, const char *delim, size_t len)
     return head == len || rest_agrees(pos, delim, len, &at) ? len : at;
 }
 
-// The first byte after the separation that begins at match: the
-// occurrence itself and every copy of the delimiter right behind it.
+// Returns the first byte after the separation that begins at match: the
+// occurrence there and every copy of the delimiter right behind it.
 // NOLINTBEGIN(bugprone-easily-swappable-parameters): match lies in the
 // input and delim is the delimiter; the names keep them apart.
 inline __attribute__((always_inline)) const char *
@@ -329,37 +327,40 @@ skip_separation(const char *match, const char *delim, size_t len)
 // NOLINTEND(bugprone-easily-swappable-parameters)
 
 // What a false candidate is charged besides the bytes that agree: the
-// calls that found it and compared it, in bytes that the C library's
-// vector scans get past in the same time, about.
+// calls that found and compared it, counted as the bytes that the C
+// library's vector scans get past in about the same time.
 constexpr size_t candidate_charge = 64;
 
-// False candidates may cost a 1/candidate_share part of the bytes that the
-// pass has moved past, plus the delimiter's length and a margin, before
-// the pass searches another way.
+// The budget of a way: false candidates may cost a 1/candidate_share part
+// of the bytes that the pass has moved past that way, plus the delimiter's
+// length and candidate_margin, before the pass searches the next way.
 constexpr size_t candidate_share = 16;
 constexpr size_t candidate_margin = 1024;
 
-// How a pass finds candidates: by the delimiter's first byte, then by a
-// later byte of it that differs from the first (a delimiter of up to
-// compared_inline bytes that has one), then with the C library's
-// substring search over the whole rest.
-enum class Way { first_byte, other_byte, whole };
+// How a pass finds candidates, in this order: by the delimiter's first
+// byte; then by a later byte that differs from the first (a delimiter of
+// up to short_delim_max bytes that has one); then with strstr, one call
+// per occurrence, over the rest of the input.
+enum class Way { first_byte, other_byte, substring };
 
-// One pass's search for the delimiter, from the input's first byte on.
+// One pass's search for the delimiter, from the input's first byte on. It
+// holds the delimiter, so that the search routines take it from here.
 struct DelimSearch {
     const char *delim;
-    size_t len;         // of delim, at least 1
-    const char *origin; // where the pass began to search the way it does
-    size_t spent = 0;   // what false candidates have cost it since then
-    size_t other = 0;   // the byte of delim that Way::other_byte scans for
+    size_t len;          // of delim, at least 1
+    const char *origin;  // where the pass began to search the way it does
+    size_t spent = 0;    // what false candidates have cost it since then
+    size_t other_at = 0; // the index in delim of the byte Way::other_byte
+                         // scans for
     Way way = Way::first_byte;
 };
 
-// The last byte of a short delimiter that differs from its first, or 0
-// when there is none (every byte the same, or a long delimiter).
+// Returns the index of the last byte of a short delimiter that differs
+// from its first, or 0 when there is none (every byte the same, or a
+// delimiter longer than short_delim_max).
 size_t other_byte_of(const char *delim, size_t len)
 {
-    if (len > compared_inline)
+    if (len > short_delim_max)
         return 0;
     size_t at = len - 1;
     while (at > 0 && delim[at] == delim[0])
@@ -367,11 +368,12 @@ size_t other_byte_of(const char *delim, size_t len)
     return at;
 }
 
-// Charges a false candidate, agreeing with the delimiter for `same` bytes,
-// to the pass, whose scan has got past the byte at `scanned`, and says
-// whether the pass has now spent what it may on false candidates this way;
-// if so, the search goes on the next way, afresh from behind `scanned`.
-// Out of line: most splits never get here.
+// Charges a false candidate that agrees with the delimiter for `same`
+// bytes to the pass, whose scan has got past the byte at `scanned`.
+// Returns true when that exhausts the way's budget: the search then moves
+// to the next way, with a fresh budget from behind `scanned`, and the
+// caller goes on from the point that way's handover sets. Out of line:
+// most splits never get here.
 __attribute__((noinline)) bool
 charge_false_candidate(DelimSearch &search, const char *scanned, size_t same)
 {
@@ -380,17 +382,18 @@ charge_false_candidate(DelimSearch &search, const char *scanned, size_t same)
     if (search.spent <= moved / candidate_share + search.len + candidate_margin)
         return false;
     if (search.way == Way::first_byte)
-        search.other = other_byte_of(search.delim, search.len);
-    search.way = search.way == Way::first_byte && search.other ? Way::other_byte
-                                                               : Way::whole;
+        search.other_at = other_byte_of(search.delim, search.len);
+    search.way = search.way == Way::first_byte && search.other_at
+                     ? Way::other_byte
+                     : Way::substring;
     search.origin = scanned + 1;
     search.spent = 0;
     return true;
 }
 
-// The first byte at or after pos that is c, or the input's terminator,
-// end, which is nullptr while unknown. memchr is quicker where the
-// terminator is known.
+// Returns the first byte at or after pos that is c, or else the input's
+// terminator. end is that terminator, or nullptr while it is unknown;
+// memchr, quicker than strchrnul, is used once it is known.
 inline __attribute__((always_inline)) const char *
 first_byte_at(const char *pos, const char *end, char c)
 {
@@ -404,10 +407,9 @@ first_byte_at(const char *pos, const char *end, char c)
 // asked for.
 constexpr uintptr_t read_ahead = 512;
 
-// Asks for the input read_ahead bytes on from pos, which may lie behind
-// its end: a prefetch never faults. glibc's strstr, called every few dozen
-// bytes on an input that is not in the caches, took half as long again in
-// most runs without it: the processor's own prefetching fell behind.
+// Asks the processor for the input read_ahead bytes on from pos, which may
+// lie behind its end: a prefetch never faults. Short strstr calls in a row
+// otherwise outrun the hardware prefetcher (docs/performance.md).
 inline __attribute__((always_inline)) void prefetch_ahead(const char *pos)
 {
     // The address may lie past the end of the input, where pointer
@@ -417,42 +419,26 @@ inline __attribute__((always_inline)) void prefetch_ahead(const char *pos)
         reinterpret_cast<uintptr_t>(pos) + read_ahead));
 }
 
-// The leftmost occurrence of the delimiter, of len bytes, at or after pos,
-// or the input's terminator when there is none; end is that terminator, or
-// nullptr while it is unknown. Both passes of strsplit search with it, so
-// both find the same occurrences.
+// Returns the leftmost occurrence of the search's delimiter at or after
+// pos, or the input's terminator when there is none; end is that
+// terminator, or nullptr while it is unknown. Both passes of strsplit
+// search with it, so both find the same occurrences.
 //
-// Candidates are found by the delimiter's first byte, which is far quicker
-// than a general substring search over the short distances of most splits.
-// A false candidate costs a comparison of up to len bytes, though, and an
-// input can be made of little else ('a' x n split at 'a' x m + 'b'). So
-// each false candidate is charged the bytes that agree plus
-// candidate_charge, and once the false candidates of a pass have cost more
-// than a sixteenth of the bytes that the pass has moved past, plus len and
-// a margin, the pass searches another way. A short delimiter whose first
-// byte is common in the input (", " between items that hold commas) is
-// searched next by its last byte that differs from the first, on the same
-// terms, counted afresh: that byte is often rare where the first is not,
-// and then each call of the scan finds an occurrence, in less time than a
-// call of strstr. After that, or for another delimiter at once, the
-// rest of the pass is one strstr per occurrence. Until then the pass has
-// scanned the bytes it moved past, at the speed of memchr, and spent at
-// most a sixteenth more on false candidates: at most 17/16 of a scan of
-// those bytes, which strstr reads too, plus the bounded rest. So no input
-// costs a pass more than about 1.07 times a walk with strstr, plus a
-// constant (the benchmark's family "edge" places false candidates at that
-// bound), and a pass takes linear time wherever strstr does.
-//
-// Both passes hand over to strstr, the end known or not, so that neither
-// costs more than a walk with strstr: memmem, which a known end allows, is
-// the quicker of glibc's two on some inputs and several times slower on
-// near misses of a long delimiter.
+// Candidates are found by a byte of the delimiter (Way), and each false
+// one is charged to the way's budget; a way that has spent it hands over
+// to the next. Each way costs at most a sixteenth more than a scan of the
+// bytes it moved past, so a pass costs about 1.07 walks with strstr at
+// most, plus a constant, and takes linear time wherever strstr does.
+// strstr rather than memmem even once the end is known: memmem is far
+// slower on near misses of a long delimiter. The derivation and the
+// measurements are in docs/performance.md ("Linear time").
 template <bool one_byte>
 inline __attribute__((always_inline)) const char *
-next_occurrence(DelimSearch &search, const char *pos, const char *end,
-                size_t len)
+next_occurrence(DelimSearch &search, const char *pos, const char *end)
 {
     const char *delim = search.delim;
+    const size_t len = one_byte ? 1 : search.len;
+    const char *const from = pos;
     // A one-byte delimiter has no false candidates: its search never goes
     // past the first way, and its copy has no code for the others.
     if (one_byte || search.way == Way::first_byte) {
@@ -466,12 +452,15 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end,
             if (charge_false_candidate(search, pos, same))
                 break;
         }
+        // Budget spent at the candidate at pos: the next way resumes at
+        // the byte after it.
         ++pos;
     }
     if (search.way == Way::other_byte) {
         // A candidate begins `other` bytes before the byte found, and not
-        // before pos; the bytes up to the one found are the input's.
-        const size_t other = search.other;
+        // before pos, so the scan starts `other` bytes on; the bytes it
+        // skips must be the input's, not behind its terminator.
+        const size_t other = search.other_at;
         for (size_t i = 0; i < other; ++i) {
             if (!pos[i])
                 return pos + i;
@@ -484,19 +473,27 @@ next_occurrence(DelimSearch &search, const char *pos, const char *end,
             size_t same = *start == *delim ? agreement(start, delim, len) : 0;
             if (same == len)
                 return start;
+            // Budget spent: strstr resumes just behind this candidate's
+            // start, as an occurrence may begin at the very next byte.
             if (charge_false_candidate(search, at, same)) {
                 pos = start + 1;
                 break;
             }
         }
     }
+    // No occurrence begins between the call's start and pos. strstr's time
+    // on a periodic input depends on where it starts, so a handover near
+    // the call's start starts it there, as a walk with strstr alone would;
+    // what it reads again is no more than the budget's constant part.
+    if (size_t(pos - from) <= len + candidate_margin)
+        pos = from;
     prefetch_ahead(pos);
     const char *match = strstr(pos, delim);
     return match ? match : pos + strlen(pos);
 }
 
-// A new heap string of the bytes from `from` up to `to`, or nullptr when
-// the block cannot be obtained.
+// Returns a new heap string of the bytes from `from` up to `to`, or
+// nullptr when the block cannot be had.
 char *copy_of(const char *from, const char *to)
 {
     size_t len = size_t(to - from);
@@ -513,13 +510,15 @@ char *copy_of(const char *from, const char *to)
 
 // Occurrences that the counting pass remembers for the filling pass, so
 // that short inputs (command lines) are searched only once: 4 KiB of stack
-// on x86-64.
+// with 8-byte pointers.
 constexpr size_t remembered_max = 512;
 
-// strsplit once the arguments are checked and the delimiter measured. A
-// one-byte delimiter, the most common (and create_cmdline_args'), gets a
-// copy of its own in which every comparison beyond the first byte folds
-// away. Out of line, so that only one copy's stack is ever in use.
+// strsplit once the arguments are checked and the delimiter measured:
+// returns the vector, or nullptr when a block cannot be had (nothing is
+// left allocated then). A one-byte delimiter, the most common (and
+// create_cmdline_args'), gets a copy of its own in which every comparison
+// beyond the first byte folds away. Out of line, so that only one copy's
+// stack is ever in use.
 template <bool one_byte>
 __attribute__((noinline)) char **split(const char *s, const char *delim,
                                        size_t measured)
@@ -534,8 +533,7 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
     DelimSearch counting{delim, delim_len, s};
     const char *pos = s;
     const char *match;
-    while (*(
-        match = next_occurrence<one_byte>(counting, pos, nullptr, delim_len))) {
+    while (*(match = next_occurrence<one_byte>(counting, pos, nullptr))) {
         if (separations < remembered_max)
             remembered[separations] = match;
         ++separations;
@@ -564,7 +562,7 @@ __attribute__((noinline)) char **split(const char *s, const char *delim,
         match = i == separations ? end
                 : i < remembered_max
                     ? remembered[i]
-                    : next_occurrence<one_byte>(filling, pos, end, delim_len);
+                    : next_occurrence<one_byte>(filling, pos, end);
         vector[i] = copy_of(pos, match);
         if (!vector[i]) {
             strfreev(vector);

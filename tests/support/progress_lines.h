@@ -1,6 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 the libtobri authors */
 /* SPDX-License-Identifier: MIT */
-// The three progress lines that module_open writes, exactly.
+// The three progress lines that module_open writes, exactly. They are
+// written out here rather than taken from the library, as they are what the
+// tests check it against; module_open(3) is where users read them.
 #pragma once
 
 #include <string>

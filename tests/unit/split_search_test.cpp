@@ -6,7 +6,8 @@
 // two bytes or more, up to the input's terminator, delimiters longer than
 // the input, the search by a later byte of the delimiter where its first
 // is common, and the hand-over to a search over the whole rest, at a false
-// candidate right behind a separation. The tests are split_test.cpp's.
+// candidate right behind a separation or right before an occurrence. The
+// tests are split_test.cpp's.
 #include "split_fixture.h"
 
 #include <string>
@@ -252,6 +253,33 @@ std::vector<SplitCase> hand_over_cases()
     return out;
 }
 
+// Where a way has spent its budget, the next way resumes one byte behind
+// the start of the false candidate that spent it, as an occurrence may
+// begin right there. Each unit of these inputs is "a" + delimiter: a
+// false candidate, then an occurrence one byte on; whichever candidate
+// spends the budget, a search that resumes a byte late misses an
+// occurrence. A delimiter of more than 16 bytes goes from the first byte
+// straight to strstr. The short ones end in two copies of a byte that
+// differs from their first, so that they go by that byte in between and
+// its scan finds the false candidate (by the occurrence's byte before
+// last) ahead of the occurrence. There are more units than the counting
+// pass remembers, so that both passes hand over.
+std::vector<SplitCase> resume_point_cases()
+{
+    std::vector<SplitCase> out;
+    const std::string delims[] = {"abb", "abcc", "abcdefghijklmnoo",
+                                  repeated("a", 16) + "b"};
+    for (const std::string &delim : delims) {
+        const size_t units = 1200;
+        out.push_back({std::string(delim.size() > 16 ? "ResumeAfterFirstByte"
+                                                     : "ResumeAfterOtherByte") +
+                           "_d" + std::to_string(delim.size()),
+                       repeated("a" + delim, units), delim,
+                       pieces("a", units, "")});
+    }
+    return out;
+}
+
 // Inputs where the delimiter's first byte is common, so that a pass gives
 // the search by it up and searches by the delimiter's last byte that
 // differs from the first, then gives that up too when it is no rarer.
@@ -299,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(Partial, Split,
                          testing::ValuesIn(partial_after_separation_cases()),
                          split_case_name);
 INSTANTIATE_TEST_SUITE_P(HandOver, Split, testing::ValuesIn(hand_over_cases()),
+                         split_case_name);
+INSTANTIATE_TEST_SUITE_P(ResumePoint, Split,
+                         testing::ValuesIn(resume_point_cases()),
                          split_case_name);
 
 } // namespace
@@ -376,3 +407,50 @@ TEST(SplitNearMiss, OneByteChangedAnywhereIsNoOccurrence)
 
 } // namespace
 } // namespace near_miss
+
+// The resume point of a handover deep into one search, far from where the
+// search began: a stretch without candidates, then k false candidates,
+// then one more right before an occurrence. Over the range of k, the
+// candidate that spends the budget is that last one for some k, whatever
+// the budget's figures, as each false candidate costs about as much as
+// the last; a search that resumes a byte late then misses the occurrence.
+// With a long delimiter the first way hands over to strstr; with "abb"
+// the first way hands over early, in a stretch of false first bytes, and
+// the search by the later byte hands over at the end.
+
+namespace resume_far
+{
+namespace
+{
+
+struct Shape {
+    const char *name;
+    std::string delim;
+    std::string head;      // before the false candidates
+    std::string candidate; // one false candidate of the way tested
+};
+
+TEST(SplitResumePoint, HandoverFarIntoTheSearch)
+{
+    const std::string stretch(8000, 'x');
+    const Shape shapes[] = {
+        {"FirstByteToStrstr", repeated("a", 16) + "b", stretch, "ax"},
+        {"OtherByteToStrstr", "abb", repeated("ax", 200) + stretch, "xxb"},
+    };
+    for (const Shape &shape : shapes) {
+        for (size_t k = 0; k < 200; ++k) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(k) +
+                         " false candidates");
+            const std::string first =
+                shape.head + repeated(shape.candidate, k) + "a";
+            const std::string input = first + shape.delim + "z";
+            char **v = strsplit(input.c_str(), shape.delim.c_str());
+            EXPECT_EQ(strvec::strings(v),
+                      (std::vector<std::string>{first, "z"}));
+            strfreev(v);
+        }
+    }
+}
+
+} // namespace
+} // namespace resume_far
