@@ -17,8 +17,10 @@
 # else from cmake/TobriCommit.cmake, which git archive fills in
 # (export-subst in .gitattributes), so an unpacked tarball knows it.
 #
-# Included before project() (CMakeLists.txt), by the dist script and by the
-# tests: it defines functions only.
+# Included before project() (CMakeLists.txt), by the dist script, the
+# install script (tobri.pc) and the tests: it defines functions only, which
+# keep the policies set here wherever they are called.
+cmake_policy(VERSION 3.22)
 
 # tobri_header_version(OUT TEXT): X.Y.Z from the header's text.
 function(tobri_header_version out text)
@@ -42,16 +44,16 @@ function(tobri_changelog_state newest_var unreleased_var text)
     string(REPLACE "\n" ";" lines "${text}")
     set(newest "")
     set(unreleased OFF)
-    set(section "")
+    set(in_unreleased OFF)
     foreach(line IN LISTS lines)
         if(line MATCHES "^## _Unreleased_")
-            set(section unreleased)
+            set(in_unreleased ON)
         elseif(line MATCHES "^## _([0-9]+\\.[0-9]+\\.[0-9]+)_ - [0-9]+-[0-9]+-[0-9]+$")
             set(newest ${CMAKE_MATCH_1})
             break()
         elseif(line MATCHES "^## ")
-            set(section "")
-        elseif(section STREQUAL "unreleased" AND line MATCHES "^ *[-*] ")
+            set(in_unreleased OFF)
+        elseif(in_unreleased AND line MATCHES "^ *[-*] ")
             set(unreleased ON)
         endif()
     endforeach()
