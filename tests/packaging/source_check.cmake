@@ -29,7 +29,9 @@ if(MODE STREQUAL "tarball")
             -DOUT_DIR=${WORK_DIR}/a -P ${dist}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     file(GLOB made "${WORK_DIR}/a/*")
-    if(rc EQUAL 0 OR made OR NOT out MATCHES "is no git checkout")
+    # The message as CMake wraps it, read as one line.
+    string(REGEX REPLACE "[ \n]+" " " said "${out}")
+    if(rc EQUAL 0 OR made OR NOT said MATCHES "is no git checkout")
         message(FATAL_ERROR "dist outside a checkout (exit ${rc}, made '${made}'):\n${out}")
     endif()
     message(STATUS "no checkout here; dist stops: ${out}")
