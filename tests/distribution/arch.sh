@@ -89,6 +89,18 @@ fi
 grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/log" ||
     fail "check() ran no whole suite (log: $work/log)"
 
+# The flags that the build took from makepkg: makepkg.conf's, with -g of
+# the debug option and -flto=auto of the lto option.
+cache=$work/pkg/src/build/CMakeCache.txt
+for check in "CMAKE_C_FLAGS|$cflags -g -flto=auto" "CMAKE_CXX_FLAGS|$cxxflags -g -flto=auto" \
+    "CMAKE_SHARED_LINKER_FLAGS|$ldflags -flto=auto"; do
+    IFS='|' read -r var wanted <<<"$check"
+    got=$(sed -n "s/^$var:STRING=//p" "$cache")
+    for flag in $wanted; do
+        [[ " $got " == *" $flag "* ]] || fail "the build's $var lacks $flag: $got"
+    done
+done
+
 # What the package holds: the library, the header, tobri.pc, the CMake
 # package, the manual, the licence where Arch keeps it; nothing else (no
 # licence in a doc directory: the Licence component is not installed).
