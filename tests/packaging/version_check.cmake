@@ -84,7 +84,7 @@ string(STRIP "${pc_version}" pc_version)
 # The tree's name: the release, or with unreleased entries a snapshot of it.
 tobri_tree_version(tree_version ${SOURCE_DIR} git)
 if(unreleased)
-    set(form "^${header_version}\\+git([0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{7})?$")
+    set(form "^${header_version}\\+git([0-9]+\\.[0-9]+\\.[0-9a-f]+)?$")
 else()
     set(form "^${header_version}$")
 endif()
