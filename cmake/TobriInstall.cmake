@@ -68,8 +68,13 @@ if(TOBRI_RELOCATABLE_PC AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
         set(tobri_pc_includedir "\${pcfiledir}/${tobri_pc_up}/${CMAKE_INSTALL_INCLUDEDIR}")
     endif()
 endif()
+# Its Version is the tree's name (cmake/TobriVersion.cmake), a snapshot's
+# too, derived when installing, so that it names the commit installed.
+set(tobri_pc_version "@tobri_pc_version@")
 configure_file(cmake/tobri.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in @ONLY)
-install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"
+install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/TobriVersion.cmake\")
+    tobri_tree_version(tobri_pc_version \"${PROJECT_SOURCE_DIR}\" git)
+    configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc.in\"
     \"${CMAKE_CURRENT_BINARY_DIR}/tobri.pc\" @ONLY)"
     COMPONENT Development)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tobri.pc

@@ -114,6 +114,8 @@ foreach(case IN LISTS cases)
     endforeach()
     # CTest's dashboard targets build nothing.
     list(FILTER targets EXCLUDE REGEX "^(Continuous|Experimental|Nightly)")
+    # Nor does dist, which makes the release tarball of the commit.
+    list(REMOVE_ITEM targets dist)
     list(SORT targets)
     list(SORT wanted)
     set(case_problems "")

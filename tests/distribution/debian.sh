@@ -6,8 +6,8 @@
 #
 #   debian.sh STEP WORK_DIR SOURCE_DIR BUILD_DIR VERSION JOBS
 #
-#   source       the release tarball (the CPack source package of BUILD_DIR)
-#                as libtobri_<version>.orig.tar.gz, packaging/debian as
+#   source       the release tarball (the dist target of BUILD_DIR) as
+#                libtobri_<version>.orig.tar.gz, packaging/debian as
 #                debian/, dpkg-source -b; lintian --pedantic on the .dsc
 #   base         a buildd chroot tarball (mmdebstrap --variant=buildd),
 #                the testbed of autopkgtest
@@ -95,11 +95,10 @@ lintian_clean() { # lintian_clean FILE...: no tag of any level
 case $step in
 source)
     rm -rf "${work:?}/source" && mkdir -p "$work/source"
-    cpack --config "$build_dir/CPackSourceConfig.cmake" -B "$work/source/cpack" >/dev/null
-    cp "$work/source/cpack/libtobri-$version-Source.tar.gz" \
-        "$work/source/libtobri_$version.orig.tar.gz"
+    dist "$build_dir"
+    cp "$tarball" "$work/source/libtobri_$version.orig.tar.gz"
     tar -xzf "$work/source/libtobri_$version.orig.tar.gz" -C "$work/source"
-    cd "$work/source/libtobri-$version-Source"
+    cd "$work/source/libtobri-$dist_version"
     # As a packager starts: the packaging directory copied into the tree.
     cp -r packaging/debian .
     dpkg-source -b . >/dev/null

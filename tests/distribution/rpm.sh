@@ -14,8 +14,11 @@ work=$1 source_dir=$2 build_dir=$3 version=$4 jobs=$5
 source "$(dirname "$0")/common.sh"
 
 rm -rf "${work:?}" && mkdir -p "$work/SOURCES"
-cpack --config "$build_dir/CPackSourceConfig.cmake" -B "$work/cpack" >/dev/null
-cp "$work/cpack/libtobri-$version-Source.tar.gz" "$work/SOURCES/"
+dist "$build_dir"
+cp "$tarball" "$work/SOURCES/"
+# The spec as its packager brings it to the tarball: a snapshot's name as
+# its Version.
+sed "s/^Version:.*/Version:        $dist_version/" "$source_dir/packaging/libtobri.spec" >"$work/libtobri.spec"
 
 # Fedora's linker flags (redhat-rpm-config), which Debian's rpm leaves
 # empty: every program and library the build links must carry them.
@@ -26,7 +29,7 @@ ldflags="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now"
 # Debian's programs are hidden (without-debian.sh), as on a Fedora builder.
 RPM_BUILD_NCPUS=$jobs "$(dirname "$0")/without-debian.sh" rpmbuild -ba --nodeps --noclean \
     --define "_topdir $work" --define "build_ldflags $ldflags" \
-    "$source_dir/packaging/libtobri.spec" >"$work/log" 2>&1 || {
+    "$work/libtobri.spec" >"$work/log" 2>&1 || {
     tail -80 "$work/log"
     fail "rpmbuild failed (log: $work/log)"
 }
@@ -35,7 +38,7 @@ grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/log" ||
 
 # What the packages hold: the library in lib64, the licence and the
 # documents, nothing in a Debian path; a debuginfo package.
-rpms=("$work"/RPMS/*/libtobri-"$version"-*.rpm "$work"/RPMS/*/libtobri-devel-*.rpm)
+rpms=("$work"/RPMS/*/libtobri-"$dist_version"-*.rpm "$work"/RPMS/*/libtobri-devel-*.rpm)
 files=$(rpm -qlp "${rpms[@]}")
 for file in /usr/lib64/libtobri.so.1 "/usr/lib64/libtobri.so.$version" \
     '/usr/share/licenses/libtobri[^/]*/LICENSE' '/usr/share/doc/libtobri[^/]*/README.md' \
@@ -47,11 +50,11 @@ if grep -E '/share/doc/tobri|/usr/lib/' <<<"$files"; then
 fi
 ls "$work"/RPMS/*/libtobri-debuginfo-*.rpm >/dev/null 2>&1 ||
     fail "no debuginfo package: $(ls "$work"/RPMS/*)"
-ls "$work"/SRPMS/libtobri-"$version"-1*.src.rpm >/dev/null || fail "no source package"
+ls "$work"/SRPMS/libtobri-"$dist_version"-1*.src.rpm >/dev/null || fail "no source package"
 release=$(rpm -qp --qf '%{RELEASE}' "${rpms[0]}")
 # The linker flags on everything linked: the library, a test program and
 # the example plugin, each bound now.
-tree=$work/BUILD/libtobri-$version-Source/build
+tree=$work/BUILD/libtobri-$dist_version/build
 for elf in "$tree/libtobri.so.$version" "$tree/tests/tobri_load_unload" \
     "$tree/examples/echo_args.so"; do
     [[ -f $elf ]] || fail "no $elf to look at"

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Checks that every place that states the version states the same one:
 # the header's TOBRI_VERSION_* macros (as the compiler sees them), the
-# CMake project, the installed pkg-config file, the installed CMake
-# package's version file, the title line of every manual page, and every
-# text of the manual, README.md and docs/ that names a version of the
-# library (see "The texts" below).
+# CMake project, the newest dated section of CHANGELOG.md, the spec, the
+# Debian changelog and the PKGBUILD, the installed CMake package's version
+# file, the title line of every manual page, and every text of the manual,
+# README.md and docs/ that names a version of the library (see "The texts"
+# below); and that the installed pkg-config file has the tree's name (the
+# release, or the snapshot after it: cmake/TobriVersion.cmake).
 #
 #   cmake -DHEADER=include/tobri.h -DC_COMPILER=cc "-DC_FLAGS=..."
 #         -DVERSION=<project version> -DPREFIX=<installed prefix>
@@ -44,12 +46,50 @@ if(NOT VERSION STREQUAL header_version)
     differs("CMake project" "${VERSION}, the header says ${header_version}")
 endif()
 
+# The release that the header names is the newest that CHANGELOG.md dates.
+include(${SOURCE_DIR}/cmake/TobriVersion.cmake)
+file(READ ${SOURCE_DIR}/CHANGELOG.md changelog)
+tobri_changelog_state(newest unreleased "${changelog}")
+if(NOT newest STREQUAL header_version)
+    differs("${SOURCE_DIR}/CHANGELOG.md" "the newest dated section is ${newest}, the header says ${header_version}")
+endif()
+
+# The packaging names the release: the spec's Version and the newest entry
+# of its %changelog, the newest entry of debian/changelog, the PKGBUILD's
+# pkgver.
+foreach(check IN ITEMS
+        "packaging/libtobri.spec|^Version: +([^ ]+)$"
+        "packaging/libtobri.spec|^\\* .* - ([0-9.]+)-[0-9]+$"
+        "packaging/debian/changelog|^libtobri \\(([0-9.]+)-[0-9]+\\) "
+        "packaging/arch/PKGBUILD|^pkgver=([^ ]+)$")
+    string(REPLACE "|" ";" check "${check}")
+    list(GET check 0 file)
+    list(GET check 1 regex)
+    file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "${regex}")
+    if(NOT lines)
+        differs("${file}" "no line names the version (${regex})")
+        continue()
+    endif()
+    list(GET lines 0 line)
+    string(REGEX MATCH "${regex}" ignored "${line}")
+    if(NOT CMAKE_MATCH_1 STREQUAL header_version)
+        differs("${file}" "'${line}' names ${CMAKE_MATCH_1}, the header says ${header_version}")
+    endif()
+endforeach()
+
 set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
 run(pc_version ${PKG_CONFIG} --modversion tobri)
 string(STRIP "${pc_version}" pc_version)
-if(NOT pc_version STREQUAL header_version)
-    differs("tobri.pc" "${pc_version}, the header says ${header_version}")
+# The tree's name: the release, or with unreleased entries a snapshot of it.
+tobri_tree_version(tree_version ${SOURCE_DIR} git)
+if(unreleased)
+    set(form "^${header_version}\\+git([0-9]+\\.[0-9]+\\.[0-9a-f]+)?$")
+else()
+    set(form "^${header_version}$")
+endif()
+if(NOT pc_version STREQUAL tree_version OR NOT pc_version MATCHES "${form}")
+    differs("tobri.pc" "${pc_version}, the tree is ${tree_version}")
 endif()
 
 # As find_package(tobri <header version> EXACT) reads the version file.
