@@ -12,7 +12,9 @@
 # as the manual says, and README's plugins; it must exit with 0. A README
 # block right after the line "<!-- fragment -->" is a piece of a program:
 # it is not compiled. A C block marked "<!-- file: NAME.c -->" without a
-# main is a plugin, built first as NAME.so.
+# main is a plugin, built first as NAME.so. The host of the block marked
+# "<!-- file: host.c -->" also runs with UNDEFINED_PLUGIN, a plugin that
+# the loader refuses for an undefined symbol, and must name that symbol.
 #
 # MODE=install: the fenced ```sh blocks of README.md, in order, as one
 # shell script, in a scratch directory whose build is the library's build
@@ -42,7 +44,7 @@
 #         -DINCLUDE_DIR=include -DLIB=libtobri.so -DPLUGIN_SOURCE=plugin.c
 #         -DWORK_DIR=dir -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." "-DEXE_LINKER_FLAGS=..." "-DDL_LIBS=dl"
-#         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
+#         [-DEMULATOR=a,b] [code: -DUNDEFINED_PLUGIN=...] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib
 #         -DPLUGIN_DIR=/usr/lib/plugins -DLIBRARY_CXX_COMPILER=c++]
 #         [plugin_dir: -DUNSHARE=unshare -DSHELL=bash -DPLUGIN_DIR=...
@@ -236,6 +238,20 @@ if(MODE STREQUAL "code")
             string(REPLACE "cpp" "c++" language "${kind}")
             compile_and_run("${label}" ${language} "${source}")
             math(EXPR programs "${programs} + 1")
+            if(block_${i}_mark STREQUAL "file: host.c" AND UNDEFINED_PLUGIN)
+                # The host that README gives to copy names the loader's
+                # own reason why a plugin did not open: here the symbol
+                # that the plugin needs and nothing defines.
+                execute_process(COMMAND ${EMULATOR} "${WORK_DIR}/readme_${i}"
+                        "${UNDEFINED_PLUGIN}"
+                    WORKING_DIRECTORY "${WORK_DIR}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                if(rc EQUAL 0 OR NOT err MATCHES "tobri_fixture_nowhere")
+                    fail("${label}: the host does not name the undefined symbol of ${UNDEFINED_PLUGIN} (exit ${rc}):\n${out}${err}")
+                else()
+                    message(STATUS "${label}: a plugin with an undefined symbol:\n${err}")
+                endif()
+            endif()
         elseif(kind STREQUAL "text" AND NOT block_${i}_mark STREQUAL "output")
             fail("${label}: text that is not marked <!-- output -->")
         elseif(NOT kind MATCHES "^(sh|cmake|text)$")

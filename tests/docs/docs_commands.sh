@@ -22,7 +22,8 @@
 # The python and cpp blocks run against the
 # build tree installed into a prefix of its own (with CMAKE), found as
 # README tells for one: through PKG_CONFIG_PATH, without LD_LIBRARY_PATH.
-# The python blocks run with PYTHON; a cpp block is a program, compiled
+# The python blocks run with PYTHON, and once more without PKG_CONFIG_PATH,
+# where they must fail with pkg-config's message; a cpp block is a program, compiled
 # with CXX as docs/cxx.md says (C++17, -pedantic -Wall -Wextra -Werror,
 # with pkg-config's flags and an rpath) and run.
 set -uo pipefail
@@ -97,6 +98,13 @@ for page in "$@"; do
         if [[ $kind == python ]]; then
             (cd "$work" && "${installed[@]}" "$python" "$body") ||
                 fail "$label exits with $?"
+            # Without PKG_CONFIG_PATH the reader sees pkg-config's reason.
+            if out=$(cd "$work" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_LIBDIR \
+                -u PKG_CONFIG_PATH HOME="$work/home" "$python" "$body" 2>&1); then
+                fail "$label runs without PKG_CONFIG_PATH: pkg-config finds a tobri of the system's"
+            elif [[ $out != *"Package tobri was not found"* ]]; then
+                fail "$label without PKG_CONFIG_PATH does not show pkg-config's message: $out"
+            fi
         elif [[ $kind == cpp ]]; then
             (cd "$work" && "${installed[@]}" bash -euo pipefail -c '
                 flags=$(pkg-config --cflags --libs tobri)
