@@ -386,7 +386,9 @@ elseif(MODE STREQUAL "install")
         fail("apropos split found no strsplit")
     endif()
 
-    # What each setting is needed for: without it, nothing is found.
+    # What each setting is needed for: without it, the prefix is out of
+    # sight (a tobri installed elsewhere, say under /usr/local, may be
+    # found instead).
     set(prefix "${home}/opt/tobri")
     # The rpath of the pkg-config line is the libdir itself, as installed;
     # the plugin directory is the fixed one, not below the prefix.
@@ -401,17 +403,31 @@ elseif(MODE STREQUAL "install")
             fail("pkg-config --variable=${name} gives '${value}', not ${wanted}")
         endif()
     endforeach()
-    execute_process(COMMAND ${env} pkg-config --exists tobri RESULT_VARIABLE rc)
-    if(rc EQUAL 0)
-        fail("pkg-config finds tobri without PKG_CONFIG_PATH")
+    execute_process(COMMAND ${env} pkg-config --variable=prefix tobri
+        OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(value STREQUAL prefix)
+        fail("pkg-config finds the prefix's tobri without PKG_CONFIG_PATH")
     endif()
-    execute_process(COMMAND ${env} ./host WORKING_DIRECTORY "${host_dir}"
-        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-    if(rc EQUAL 0 OR NOT err MATCHES "libtobri\\.so\\.1")
-        fail("the host without rpath runs without LD_LIBRARY_PATH (exit ${rc}): ${err}")
+    # The loader lists where it finds the library (glibc); where it cannot
+    # list it, the host must fail for want of it.
+    execute_process(COMMAND ${env} LD_TRACE_LOADED_OBJECTS=1 ./host
+        WORKING_DIRECTORY "${host_dir}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(out MATCHES "libtobri\\.so\\.1 => ([^\n]*)")
+        string(FIND "${CMAKE_MATCH_1}" "${prefix}/" at)
+        if(NOT at EQUAL -1)
+            fail("the host without rpath finds the prefix's library without LD_LIBRARY_PATH: ${out}")
+        endif()
+    else()
+        execute_process(COMMAND ${env} ./host WORKING_DIRECTORY "${host_dir}"
+            RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+        if(rc EQUAL 0 OR NOT err MATCHES "libtobri\\.so\\.1")
+            fail("the host without rpath runs without LD_LIBRARY_PATH (exit ${rc}): ${err}")
+        endif()
     endif()
+    # Only the copied pages, without the system's (no final colon).
     file(COPY "${prefix}/share/man/man3" DESTINATION "${WORK_DIR}/unindexed")
-    execute_process(COMMAND ${env} "MANPATH=${WORK_DIR}/unindexed:"
+    execute_process(COMMAND ${env} "MANPATH=${WORK_DIR}/unindexed"
             apropos split
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
     if(out MATCHES "strsplit")

@@ -98,12 +98,14 @@ for page in "$@"; do
         if [[ $kind == python ]]; then
             (cd "$work" && "${installed[@]}" "$python" "$body") ||
                 fail "$label exits with $?"
-            # Without PKG_CONFIG_PATH the reader sees pkg-config's reason.
-            if out=$(cd "$work" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_LIBDIR \
-                -u PKG_CONFIG_PATH HOME="$work/home" "$python" "$body" 2>&1); then
-                fail "$label runs without PKG_CONFIG_PATH: pkg-config finds a tobri of the system's"
+            # Where pkg-config finds no tobri, the reader sees its reason:
+            # it searches an empty directory alone, whatever the system has.
+            mkdir -p "$work/no-pc"
+            if out=$(cd "$work" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH \
+                PKG_CONFIG_LIBDIR="$work/no-pc" HOME="$work/home" "$python" "$body" 2>&1); then
+                fail "$label runs where pkg-config finds no tobri"
             elif [[ $out != *"Package tobri was not found"* ]]; then
-                fail "$label without PKG_CONFIG_PATH does not show pkg-config's message: $out"
+                fail "$label does not show pkg-config's message where it finds no tobri: $out"
             fi
         elif [[ $kind == cpp ]]; then
             (cd "$work" && "${installed[@]}" bash -euo pipefail -c '
