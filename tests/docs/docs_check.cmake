@@ -26,7 +26,8 @@
 # a host project's CMakeLists.txt, beside the saved files: with
 # find_package, against the prefix that the script installed to (given
 # as CMAKE_PREFIX_PATH); with add_subdirectory, the source tree in the
-# directory that the block names. The host runs, and the project installs
+# directory that the block names; with FetchContent, the source tree as
+# FETCHCONTENT_SOURCE_DIR_<NAME>. The host runs, and the project installs
 # its plugin into PLUGIN_DIR, the plugin directory, below DESTDIR.
 #
 # Blocks marked "<!-- as root -->" (and the output after them) are left
@@ -456,6 +457,12 @@ elseif(MODE STREQUAL "install")
             file(CREATE_LINK "${TOBRI_SOURCE_DIR}" "${project}/${CMAKE_MATCH_1}"
                 SYMBOLIC)
         endif()
+        # FetchContent takes the source tree instead of its repository.
+        set(fetched "")
+        if(code MATCHES "FetchContent_Declare\\(([A-Za-z0-9_]+)")
+            string(TOUPPER "${CMAKE_MATCH_1}" name)
+            set(fetched "-DFETCHCONTENT_SOURCE_DIR_${name}=${TOBRI_SOURCE_DIR}")
+        endif()
         file(WRITE "${project}/CMakeLists.txt" "${code}")
         # As README says: tobri_DIR where find_package does not look in
         # the libdir below the prefix (lib64 on Debian).
@@ -465,7 +472,7 @@ elseif(MODE STREQUAL "install")
         endif()
         run(ignored ${env} ${CMAKE_COMMAND} ${generator}
             -S "${project}" -B "${project}/build"
-            "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir}
+            "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir} ${fetched}
             "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
             "-DCMAKE_CXX_COMPILER=${LIBRARY_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
