@@ -33,8 +33,8 @@
 # Blocks marked "<!-- as root -->" (and the output after them) are left
 # to MODE=plugin_dir, which runs them after the install mode, with the
 # environment that the other blocks exported, as root of a user and mount
-# namespace in which an overlay catches every write to PLUGIN_DIR; sudo
-# there runs its command. Where such a namespace cannot be made it says
+# namespace in which an overlay catches every write to PLUGIN_DIR. Where
+# such a namespace cannot be made it says
 # "plugin directory check skipped:" and why. The real plugin directory is
 # never written.
 #
@@ -113,7 +113,7 @@ set(unset_search_paths --unset=PKG_CONFIG_PATH --unset=PKG_CONFIG_LIBDIR
 macro(readme_scripts)
     readme_blocks()
     set(script "set -eu\n")
-    set(root_script "set -eu\n. \"${WORK_DIR}/environment.sh\"\nPATH=\"${WORK_DIR}/rootbin:$PATH\"\n")
+    set(root_script "set -eu\n. \"${WORK_DIR}/environment.sh\"\n")
     set(outputs "")
     set(root_outputs "")
     set(last "")
@@ -350,11 +350,6 @@ elseif(MODE STREQUAL "install")
     foreach(name IN LISTS saved)
         file(WRITE "${host_dir}/${name}" "${saved_${name}}")
     endforeach()
-    # sudo, for the blocks as root, where the user is root already.
-    file(MAKE_DIRECTORY "${WORK_DIR}/rootbin")
-    file(WRITE "${WORK_DIR}/rootbin/sudo" "#!/bin/sh\nexec \"$@\"\n")
-    file(CHMOD "${WORK_DIR}/rootbin/sudo" PERMISSIONS
-        OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
     # A clean environment: nothing of the caller's search paths.
     set(env ${CMAKE_COMMAND} -E env ${unset_search_paths} "HOME=${home}"
