@@ -155,9 +155,17 @@ int run(const char *plugin, const char *line)
 
     module_ptr module(module_open(plugin, RTLD_NOW | RTLD_LOCAL));
     if (!module) {
+        // dlerror() tells why the fallback into the plugin directory
+        // failed; a second dlopen of the name tells the loader's reason for
+        // the name itself, an undefined symbol say (module_open(3), BUGS).
         const char *why = dlerror();
-        return fail(std::string("cannot open plugin ") + plugin + ": " +
-                    (why ? why : "unknown error"));
+        std::string message = std::string("cannot open plugin ") + plugin +
+                              ": " + (why ? why : "unknown error");
+        if (void *again = dlopen(plugin, RTLD_NOW | RTLD_LOCAL))
+            dlclose(again);
+        else
+            message += std::string("\ntobri_cxx_host: ") + dlerror();
+        return fail(message);
     }
     void *symbol = module_symbol(module.get(), entry_point);
     if (!symbol)

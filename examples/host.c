@@ -46,9 +46,19 @@ int main(int argc, char **argv)
 
     module = module_open(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!module) {
+        /* dlerror() tells why the fallback into the plugin directory
+         * failed; a second dlopen of the name tells the loader's reason
+         * for the name itself, an undefined symbol say (module_open(3),
+         * BUGS). */
         const char *why = dlerror();
+        void *again;
         fprintf(stderr, "tobri_host: cannot open plugin %s: %s\n", argv[1],
                 why ? why : "unknown error");
+        again = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+        if (again)
+            dlclose(again);
+        else
+            fprintf(stderr, "tobri_host: %s\n", dlerror());
         strfreev(args);
         return 1;
     }

@@ -12,7 +12,9 @@
 # as the manual says, and README's plugins; it must exit with 0. A README
 # block right after the line "<!-- fragment -->" is a piece of a program:
 # it is not compiled. A C block marked "<!-- file: NAME.c -->" without a
-# main is a plugin, built first as NAME.so.
+# main is a plugin, built first as NAME.so. The host of the block marked
+# "<!-- file: host.c -->" also runs with UNDEFINED_PLUGIN, a plugin that
+# the loader refuses for an undefined symbol, and must name that symbol.
 #
 # MODE=install: the fenced ```sh blocks of README.md, in order, as one
 # shell script, in a scratch directory whose build is the library's build
@@ -24,14 +26,15 @@
 # a host project's CMakeLists.txt, beside the saved files: with
 # find_package, against the prefix that the script installed to (given
 # as CMAKE_PREFIX_PATH); with add_subdirectory, the source tree in the
-# directory that the block names. The host runs, and the project installs
+# directory that the block names; with FetchContent, the source tree as
+# FETCHCONTENT_SOURCE_DIR_<NAME>. The host runs, and the project installs
 # its plugin into PLUGIN_DIR, the plugin directory, below DESTDIR.
 #
 # Blocks marked "<!-- as root -->" (and the output after them) are left
 # to MODE=plugin_dir, which runs them after the install mode, with the
 # environment that the other blocks exported, as root of a user and mount
-# namespace in which an overlay catches every write to PLUGIN_DIR; sudo
-# there runs its command. Where such a namespace cannot be made it says
+# namespace in which an overlay catches every write to PLUGIN_DIR. Where
+# such a namespace cannot be made it says
 # "plugin directory check skipped:" and why. The real plugin directory is
 # never written.
 #
@@ -42,7 +45,7 @@
 #         -DINCLUDE_DIR=include -DLIB=libtobri.so -DPLUGIN_SOURCE=plugin.c
 #         -DWORK_DIR=dir -DC_COMPILER=cc "-DC_FLAGS=..." -DCXX_COMPILER=c++
 #         "-DCXX_FLAGS=..." "-DEXE_LINKER_FLAGS=..." "-DDL_LIBS=dl"
-#         [-DEMULATOR=a,b] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
+#         [-DEMULATOR=a,b] [code: -DUNDEFINED_PLUGIN=...] [install: -DBUILD_DIR=... -DTOBRI_SOURCE_DIR=...
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DSHELL=bash -DLIBDIR=lib
 #         -DPLUGIN_DIR=/usr/lib/plugins -DLIBRARY_CXX_COMPILER=c++]
 #         [plugin_dir: -DUNSHARE=unshare -DSHELL=bash -DPLUGIN_DIR=...
@@ -110,7 +113,7 @@ set(unset_search_paths --unset=PKG_CONFIG_PATH --unset=PKG_CONFIG_LIBDIR
 macro(readme_scripts)
     readme_blocks()
     set(script "set -eu\n")
-    set(root_script "set -eu\n. \"${WORK_DIR}/environment.sh\"\nPATH=\"${WORK_DIR}/rootbin:$PATH\"\n")
+    set(root_script "set -eu\n. \"${WORK_DIR}/environment.sh\"\n")
     set(outputs "")
     set(root_outputs "")
     set(last "")
@@ -236,6 +239,20 @@ if(MODE STREQUAL "code")
             string(REPLACE "cpp" "c++" language "${kind}")
             compile_and_run("${label}" ${language} "${source}")
             math(EXPR programs "${programs} + 1")
+            if(block_${i}_mark STREQUAL "file: host.c" AND UNDEFINED_PLUGIN)
+                # The host that README gives to copy names the loader's
+                # own reason why a plugin did not open: here the symbol
+                # that the plugin needs and nothing defines.
+                execute_process(COMMAND ${EMULATOR} "${WORK_DIR}/readme_${i}"
+                        "${UNDEFINED_PLUGIN}"
+                    WORKING_DIRECTORY "${WORK_DIR}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                if(rc EQUAL 0 OR NOT err MATCHES "tobri_fixture_nowhere")
+                    fail("${label}: the host does not name the undefined symbol of ${UNDEFINED_PLUGIN} (exit ${rc}):\n${out}${err}")
+                else()
+                    message(STATUS "${label}: a plugin with an undefined symbol:\n${err}")
+                endif()
+            endif()
         elseif(kind STREQUAL "text" AND NOT block_${i}_mark STREQUAL "output")
             fail("${label}: text that is not marked <!-- output -->")
         elseif(NOT kind MATCHES "^(sh|cmake|text)$")
@@ -333,11 +350,6 @@ elseif(MODE STREQUAL "install")
     foreach(name IN LISTS saved)
         file(WRITE "${host_dir}/${name}" "${saved_${name}}")
     endforeach()
-    # sudo, for the blocks as root, where the user is root already.
-    file(MAKE_DIRECTORY "${WORK_DIR}/rootbin")
-    file(WRITE "${WORK_DIR}/rootbin/sudo" "#!/bin/sh\nexec \"$@\"\n")
-    file(CHMOD "${WORK_DIR}/rootbin/sudo" PERMISSIONS
-        OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
     # A clean environment: nothing of the caller's search paths.
     set(env ${CMAKE_COMMAND} -E env ${unset_search_paths} "HOME=${home}"
@@ -370,7 +382,9 @@ elseif(MODE STREQUAL "install")
         fail("apropos split found no strsplit")
     endif()
 
-    # What each setting is needed for: without it, nothing is found.
+    # What each setting is needed for: without it, the prefix is out of
+    # sight (a tobri installed elsewhere, say under /usr/local, may be
+    # found instead).
     set(prefix "${home}/opt/tobri")
     # The rpath of the pkg-config line is the libdir itself, as installed;
     # the plugin directory is the fixed one, not below the prefix.
@@ -385,17 +399,31 @@ elseif(MODE STREQUAL "install")
             fail("pkg-config --variable=${name} gives '${value}', not ${wanted}")
         endif()
     endforeach()
-    execute_process(COMMAND ${env} pkg-config --exists tobri RESULT_VARIABLE rc)
-    if(rc EQUAL 0)
-        fail("pkg-config finds tobri without PKG_CONFIG_PATH")
+    execute_process(COMMAND ${env} pkg-config --variable=prefix tobri
+        OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(value STREQUAL prefix)
+        fail("pkg-config finds the prefix's tobri without PKG_CONFIG_PATH")
     endif()
-    execute_process(COMMAND ${env} ./host WORKING_DIRECTORY "${host_dir}"
-        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-    if(rc EQUAL 0 OR NOT err MATCHES "libtobri\\.so\\.1")
-        fail("the host without rpath runs without LD_LIBRARY_PATH (exit ${rc}): ${err}")
+    # The loader lists where it finds the library (glibc); where it cannot
+    # list it, the host must fail for want of it.
+    execute_process(COMMAND ${env} LD_TRACE_LOADED_OBJECTS=1 ./host
+        WORKING_DIRECTORY "${host_dir}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(out MATCHES "libtobri\\.so\\.1 => ([^\n]*)")
+        string(FIND "${CMAKE_MATCH_1}" "${prefix}/" at)
+        if(NOT at EQUAL -1)
+            fail("the host without rpath finds the prefix's library without LD_LIBRARY_PATH: ${out}")
+        endif()
+    else()
+        execute_process(COMMAND ${env} ./host WORKING_DIRECTORY "${host_dir}"
+            RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+        if(rc EQUAL 0 OR NOT err MATCHES "libtobri\\.so\\.1")
+            fail("the host without rpath runs without LD_LIBRARY_PATH (exit ${rc}): ${err}")
+        endif()
     endif()
+    # Only the copied pages, without the system's (no final colon).
     file(COPY "${prefix}/share/man/man3" DESTINATION "${WORK_DIR}/unindexed")
-    execute_process(COMMAND ${env} "MANPATH=${WORK_DIR}/unindexed:"
+    execute_process(COMMAND ${env} "MANPATH=${WORK_DIR}/unindexed"
             apropos split
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
     if(out MATCHES "strsplit")
@@ -424,6 +452,12 @@ elseif(MODE STREQUAL "install")
             file(CREATE_LINK "${TOBRI_SOURCE_DIR}" "${project}/${CMAKE_MATCH_1}"
                 SYMBOLIC)
         endif()
+        # FetchContent takes the source tree instead of its repository.
+        set(fetched "")
+        if(code MATCHES "FetchContent_Declare\\(([A-Za-z0-9_]+)")
+            string(TOUPPER "${CMAKE_MATCH_1}" name)
+            set(fetched "-DFETCHCONTENT_SOURCE_DIR_${name}=${TOBRI_SOURCE_DIR}")
+        endif()
         file(WRITE "${project}/CMakeLists.txt" "${code}")
         # As README says: tobri_DIR where find_package does not look in
         # the libdir below the prefix (lib64 on Debian).
@@ -433,7 +467,7 @@ elseif(MODE STREQUAL "install")
         endif()
         run(ignored ${env} ${CMAKE_COMMAND} ${generator}
             -S "${project}" -B "${project}/build"
-            "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir}
+            "-DCMAKE_PREFIX_PATH=${prefix}" ${package_dir} ${fetched}
             "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_C_FLAGS=${C_FLAGS}"
             "-DCMAKE_CXX_COMPILER=${LIBRARY_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"

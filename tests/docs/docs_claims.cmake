@@ -35,6 +35,7 @@ set(claims
     "docs/abi.md~has~dlopen@GLIBC_2.2.5~the architectures' bindings are in docs/abi.md"
     "man/tobri.3~lacks~Handed out by~the release of each result is on its own page"
     "README.md~lacks~Released by~the release of each result is on its own page"
+    "README.md~lacks~(^| |`)sudo [-a-z./]~a command as root works where the reader is root and there is no sudo, as on a minimal Debian"
     "man/tobri.3~lacks~signed char~the whitespace rule is on strchomp(3)"
     "man/create_cmdline_args.3~lacks~signed char~the whitespace rule is on strchomp(3)"
     "README.md~lacks~signed char~the whitespace rule is on strchomp(3)"

@@ -22,7 +22,8 @@
 # The python and cpp blocks run against the
 # build tree installed into a prefix of its own (with CMAKE), found as
 # README tells for one: through PKG_CONFIG_PATH, without LD_LIBRARY_PATH.
-# The python blocks run with PYTHON; a cpp block is a program, compiled
+# The python blocks run with PYTHON, and once more without PKG_CONFIG_PATH,
+# where they must fail with pkg-config's message; a cpp block is a program, compiled
 # with CXX as docs/cxx.md says (C++17, -pedantic -Wall -Wextra -Werror,
 # with pkg-config's flags and an rpath) and run.
 set -uo pipefail
@@ -97,6 +98,15 @@ for page in "$@"; do
         if [[ $kind == python ]]; then
             (cd "$work" && "${installed[@]}" "$python" "$body") ||
                 fail "$label exits with $?"
+            # Where pkg-config finds no tobri, the reader sees its reason:
+            # it searches an empty directory alone, whatever the system has.
+            mkdir -p "$work/no-pc"
+            if out=$(cd "$work" && env -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH \
+                PKG_CONFIG_LIBDIR="$work/no-pc" HOME="$work/home" "$python" "$body" 2>&1); then
+                fail "$label runs where pkg-config finds no tobri"
+            elif [[ $out != *"Package tobri was not found"* ]]; then
+                fail "$label does not show pkg-config's message where it finds no tobri: $out"
+            fi
         elif [[ $kind == cpp ]]; then
             (cd "$work" && "${installed[@]}" bash -euo pipefail -c '
                 flags=$(pkg-config --cflags --libs tobri)
