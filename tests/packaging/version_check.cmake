@@ -121,8 +121,9 @@ endforeach()
 #   - in the manual, any number of three parts (its pages name no other
 #     program's version that way);
 #   - in README.md and docs/, a number of three parts after "libtobri"
-#     (libtobri-1.1.0.tar.gz, libtobri.so.1.1.0) or in a "Version:"
-#     field; other programs' versions, and the library's history
+#     (libtobri-1.1.0.tar.gz, libtobri.so.1.1.0), in a "Version:"
+#     field or in the release tag that FetchContent pins (GIT_TAG
+#     v1.1.0); other programs' versions, and the library's history
 #     ("every export since 1.0.0"), are in no such form.
 set(texts "")
 foreach(name IN LISTS NAMES)
@@ -139,7 +140,7 @@ foreach(text IN LISTS texts)
     if(text MATCHES "\\.3$")
         set(names "(^|[^0-9.])${triple}")
     else()
-        set(names "(libtobri(\\.so\\.|[- ])|^Version: +)${triple}")
+        set(names "(libtobri(\\.so\\.|[- ])|^Version: +|GIT_TAG +v)${triple}")
     endif()
     file(READ "${text}" content)
     # One line per list item: no list separators or brackets in them.
