@@ -10,7 +10,8 @@
 #                as libtobri_<version>.orig.tar.gz, packaging/debian as
 #                debian/, dpkg-source -b; lintian --pedantic on the .dsc
 #   base         a buildd chroot tarball (mmdebstrap --variant=buildd),
-#                the testbed of autopkgtest
+#                the testbed of autopkgtest, from this machine's apt
+#                sources written one-line
 #   build        dpkg-buildpackage with the whole suite in a fresh buildd
 #                chroot that has only the declared Build-Depends; then
 #                debian/rules clean must give back the unpacked source
@@ -41,23 +42,28 @@ debversion=$(dpkg-parsechangelog -l "$source_dir/packaging/debian/changelog" -S 
 dsc=libtobri_$debversion.dsc
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-# This machine's apt sources, one-line (sources.list, *.list) or deb822
-# (*.sources), where apt-config says they are: each file is a source of
-# the chroots, as mmdebstrap takes it. The suite is that of the first
-# source of packages that apt reads.
-eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
-sources=()
-if [[ -f ${list:-} ]] && grep -qv '^[[:space:]]*\(#\|$\)' "$list"; then
-    sources+=("$list")
-fi
-for file in "${parts:-/nonexistent}"*.list "${parts:-/nonexistent}"*.sources; do
-    if [[ -f $file ]]; then sources+=("$file"); fi
-done
-((${#sources[@]})) || fail "no apt sources in ${list:-sources.list} or ${parts:-sources.list.d} to build the chroots from"
-# shellcheck disable=SC2016 # apt's own fields
-suite=$(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE)' |
-    awk '$1 == "deb" { print $2; exit }')
-[[ -n $suite ]] || fail "apt's sources (${sources[*]}) name no suite of packages"
+# apt_sources: this machine's apt sources, one-line (sources.list, *.list)
+# or deb822 (*.sources), where apt-config says they are (APT_CONFIG): each
+# file a source of the chroots, as mmdebstrap takes it, in sources. The
+# suite is that of the first source of packages that apt reads.
+apt_sources() {
+    local list parts file
+    eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
+    sources=()
+    if [[ -f ${list:-} ]] && grep -qv '^[[:space:]]*\(#\|$\)' "$list"; then
+        sources+=("$list")
+    fi
+    for file in "${parts:-/nonexistent}"*.list "${parts:-/nonexistent}"*.sources; do
+        if [[ -f $file ]]; then sources+=("$file"); fi
+    done
+    ((${#sources[@]})) ||
+        fail "no apt sources in ${list:-sources.list} or ${parts:-sources.list.d} to build the chroots from"
+    # shellcheck disable=SC2016 # apt's own fields
+    suite=$(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE)' |
+        awk '$1 == "deb" { print $2; exit }')
+    [[ -n $suite ]] || fail "apt's sources (${sources[*]}) name no suite of packages"
+}
+apt_sources
 
 # chroot_build NAME [PROFILES]: dpkg-buildpackage of the source package
 # in a fresh buildd chroot, into which apt-get build-dep installs the
@@ -140,6 +146,20 @@ source)
     ;;
 base)
     rm -f "$work/base.tar"
+    # From the same archives written as one-line sources.list, as Debian's
+    # installer writes it, where the other chroots take this machine's
+    # files as they are: both forms are read.
+    mkdir -p "$work/one-line/sources.list.d"
+    # shellcheck disable=SC2016 # apt's own fields
+    apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+        awk '$1 == "deb" && !seen[$0]++' |
+        awk '{ key = $1 " " $2 " " $3 } !(key in c) { order[n++] = key } { c[key] = c[key] " " $4 }
+            END { for (i = 0; i < n; i++) print order[i] c[order[i]] }' >"$work/one-line/sources.list"
+    printf 'Dir::Etc::sourcelist "%s";\nDir::Etc::sourceparts "%s";\n' \
+        "$work/one-line/sources.list" "$work/one-line/sources.list.d/" >"$work/one-line/apt.conf"
+    APT_CONFIG=$work/one-line/apt.conf apt_sources
+    echo "base: from ${sources[*]} (suite $suite):"
+    cat "$work/one-line/sources.list"
     # With its package lists, which autopkgtest installs the tests' needs from.
     mmdebstrap --variant=buildd --mode=unshare --quiet --skip=cleanup/apt/lists \
         "$suite" "$work/base.tar" "${sources[@]}"
