@@ -96,8 +96,11 @@ apt-get build-dep -y -q --no-install-recommends $args ./$dsc >build-dep.log 2>&1
 dpkg-source -x $dsc src >/dev/null
 cd src
 status=0
+# As sbuild's log, the build's options first: blhc reads from the
+# parallel jobs how far a compile line may come after make's line for it.
+echo 'DEB_BUILD_OPTIONS=$options' >/build/build.log
 DEB_BUILD_OPTIONS='$options' DEB_BUILD_PROFILES='${profiles//,/ }' \\
-    dpkg-buildpackage -us -uc $args >/build/build.log 2>&1 || status=\$?
+    dpkg-buildpackage -us -uc $args >>/build/build.log 2>&1 || status=\$?
 echo \$status >/build/status
 [ \$status != 0 ] || { ${AFTER_BUILD:-:}; }
 SCRIPT
@@ -299,12 +302,12 @@ packages)
     lib=usr/lib/$multiarch
     expect_runtime="$lib/libtobri.so.1 $lib/libtobri.so.$version
         usr/share/doc/libtobri1/changelog.Debian.gz usr/share/doc/libtobri1/changelog.gz
-        usr/share/doc/libtobri1/copyright usr/share/lintian/overrides/libtobri1"
+        usr/share/doc/libtobri1/copyright"
     expect_dev="usr/include/tobri.h $lib/libtobri.so $lib/pkgconfig/tobri.pc
         $lib/cmake/tobri/tobriConfig.cmake $lib/cmake/tobri/tobriConfigVersion.cmake
         $lib/cmake/tobri/tobriTargets.cmake $lib/cmake/tobri/tobriTargets-none.cmake
         usr/share/doc/libtobri-dev/changelog.Debian.gz usr/share/doc/libtobri-dev/changelog.gz
-        usr/share/doc/libtobri-dev/copyright usr/share/lintian/overrides/libtobri-dev"
+        usr/share/doc/libtobri-dev/copyright"
     while read -r file; do
         expect_dev+=" usr/share/doc/libtobri-dev/examples/${file##*/}"
     done <"$source_dir/packaging/debian/libtobri-dev.examples"
