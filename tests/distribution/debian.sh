@@ -10,13 +10,20 @@
 #                libtobri_<version>.orig.tar.gz, packaging/debian as
 #                debian/, dpkg-source -b; lintian --pedantic on the .dsc
 #   base         a buildd chroot tarball (mmdebstrap --variant=buildd),
-#                the testbed of autopkgtest
+#                the testbed of autopkgtest, from this machine's apt
+#                sources written one-line
 #   build        dpkg-buildpackage with the whole suite in a fresh buildd
 #                chroot that has only the declared Build-Depends; then
 #                debian/rules clean must give back the unpacked source
 #   nocheck      the same with the nocheck profile and option, in a chroot
 #                with only the profile's Build-Depends: no test is built
+#   cross        the arm64 cross build with the cross and nocheck profiles
+#                in a buildd chroot set up as sbuild's cross mode does
 #   same         the nocheck build's packages hold what the full build's do
+#   blhc         blhc --all on the logs of the full, nocheck and cross builds
+#   reuse        reuse lint on the source package as dpkg-source unpacks it
+#   rules        the configure arguments of debian/rules: valgrind's tests
+#                left out where its Build-Depends leave it out, and only there
 #   packages     lintian --pedantic on everything built, and what the
 #                packages carry: files, control fields, symbols, tobri.pc
 #   autopkgtest  debian/tests against the built packages in the base chroot
@@ -35,38 +42,69 @@ debversion=$(dpkg-parsechangelog -l "$source_dir/packaging/debian/changelog" -S 
 dsc=libtobri_$debversion.dsc
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-# The suite that this machine's apt installs from, and its sources.
-sources=$(ls /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-[[ -n $sources ]] || fail "no deb822 sources in /etc/apt/sources.list.d to build the chroots from"
-suite=$(sed -n 's/^Suites: *\([^ ]*\).*/\1/p' "$sources" | head -1)
-[[ -n $suite ]] || fail "$sources names no suite"
+# apt_sources: this machine's apt sources, one-line (sources.list, *.list)
+# or deb822 (*.sources), where apt-config says they are (APT_CONFIG): each
+# file a source of the chroots, as mmdebstrap takes it, in sources. The
+# suite is that of the first source of packages that apt reads.
+apt_sources() {
+    local list parts file
+    eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
+    sources=()
+    if [[ -f ${list:-} ]] && grep -qv '^[[:space:]]*\(#\|$\)' "$list"; then
+        sources+=("$list")
+    fi
+    for file in "${parts:-/nonexistent}"*.list "${parts:-/nonexistent}"*.sources; do
+        if [[ -f $file ]]; then sources+=("$file"); fi
+    done
+    ((${#sources[@]})) ||
+        fail "no apt sources in ${list:-sources.list} or ${parts:-sources.list.d} to build the chroots from"
+    # shellcheck disable=SC2016 # apt's own fields
+    suite=$(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE)' |
+        awk '$1 == "deb" { print $2; exit }')
+    [[ -n $suite ]] || fail "apt's sources (${sources[*]}) name no suite of packages"
+}
+apt_sources
 
-# chroot_build NAME [PROFILE]: dpkg-buildpackage of the source package in
-# a fresh buildd chroot, into which apt-get build-dep installs the
-# Build-Depends for the profile (none: all of them); /build, with the
-# build tree, the log and what was made, is copied out to WORK_DIR/NAME.
-# AFTER_BUILD, if set, runs in the source tree after the build.
+# chroot_build NAME [PROFILES]: dpkg-buildpackage of the source package
+# in a fresh buildd chroot, into which apt-get build-dep installs the
+# Build-Depends for the profiles (a comma-separated list; none: all of
+# them); /build, with the build tree, the log and what was made, is copied
+# out to WORK_DIR/NAME. The nocheck profile comes with the nocheck option.
+# HOST_ARCH, if set, makes it a cross build for that architecture, in a
+# chroot set up as sbuild's cross mode does: the build architecture's
+# crossbuild-essential and the host's libc6-dev, which dpkg-shlibdeps
+# reads. AFTER_BUILD, if set, runs in the source tree after the build.
 chroot_build() {
-    local name=$1 profile=${2:-} options="parallel=$jobs" profile_arg=""
-    if [[ -n $profile ]]; then
-        options="$profile $options"
-        profile_arg=--build-profiles=$profile
+    local name=$1 profiles=${2:-} options="parallel=$jobs" args="" arches=$arch include=()
+    if [[ -n $profiles ]]; then
+        args=--build-profiles=$profiles
+    fi
+    if [[ ,$profiles, == *,nocheck,* ]]; then
+        options="nocheck $options"
+    fi
+    if [[ -n ${HOST_ARCH:-} ]]; then
+        args+=" -a$HOST_ARCH"
+        arches=$arch,$HOST_ARCH
+        include=(--include="crossbuild-essential-$HOST_ARCH,libc6-dev:$HOST_ARCH")
     fi
     rm -rf "${work:?}/$name" && mkdir -p "$work/$name" "$work/cache-$name"
     cat >"$work/$name.sh" <<SCRIPT
 set -e
 cd /build
-apt-get build-dep -y -q --no-install-recommends $profile_arg ./$dsc >build-dep.log 2>&1 ||
+apt-get build-dep -y -q --no-install-recommends $args ./$dsc >build-dep.log 2>&1 ||
     { cat build-dep.log; exit 1; }
 dpkg-source -x $dsc src >/dev/null
 cd src
 status=0
-DEB_BUILD_OPTIONS='$options' DEB_BUILD_PROFILES='$profile' \\
-    dpkg-buildpackage -us -uc $profile_arg >/build/build.log 2>&1 || status=\$?
+# As sbuild's log, the build's options first: blhc reads from the
+# parallel jobs how far a compile line may come after make's line for it.
+echo 'DEB_BUILD_OPTIONS=$options' >/build/build.log
+DEB_BUILD_OPTIONS='$options' DEB_BUILD_PROFILES='${profiles//,/ }' \\
+    dpkg-buildpackage -us -uc $args >>/build/build.log 2>&1 || status=\$?
 echo \$status >/build/status
 [ \$status != 0 ] || { ${AFTER_BUILD:-:}; }
 SCRIPT
-    mmdebstrap --variant=buildd --mode=unshare --quiet \
+    mmdebstrap --variant=buildd --mode=unshare --quiet --architectures="$arches" "${include[@]}" \
         --setup-hook='mkdir -p "$1"/var/cache/apt/archives' \
         --setup-hook="sync-in '$work/cache-$name' /var/cache/apt/archives" \
         --customize-hook='mkdir -p "$1"/build' \
@@ -74,7 +112,7 @@ SCRIPT
         --customize-hook="chroot \"\$1\" sh /build/$name.sh" \
         --customize-hook="sync-out /var/cache/apt/archives '$work/cache-$name'" \
         --customize-hook="sync-out /build '$work/$name'" \
-        "$suite" /dev/null "$sources" ||
+        "$suite" /dev/null "${sources[@]}" ||
         fail "could not make or enter the chroot"
     if [[ $(cat "$work/$name/status") != 0 ]]; then
         tail -80 "$work/$name/build.log"
@@ -110,9 +148,23 @@ source)
     ;;
 base)
     rm -f "$work/base.tar"
+    # From the same archives written as one-line sources.list, as Debian's
+    # installer writes it, where the other chroots take this machine's
+    # files as they are: both forms are read.
+    mkdir -p "$work/one-line/sources.list.d"
+    # shellcheck disable=SC2016 # apt's own fields
+    apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+        awk '$1 == "deb" && !seen[$0]++' |
+        awk '{ key = $1 " " $2 " " $3 } !(key in c) { order[n++] = key } { c[key] = c[key] " " $4 }
+            END { for (i = 0; i < n; i++) print order[i] c[order[i]] }' >"$work/one-line/sources.list"
+    printf 'Dir::Etc::sourcelist "%s";\nDir::Etc::sourceparts "%s";\n' \
+        "$work/one-line/sources.list" "$work/one-line/sources.list.d/" >"$work/one-line/apt.conf"
+    APT_CONFIG=$work/one-line/apt.conf apt_sources
+    echo "base: from ${sources[*]} (suite $suite):"
+    cat "$work/one-line/sources.list"
     # With its package lists, which autopkgtest installs the tests' needs from.
     mmdebstrap --variant=buildd --mode=unshare --quiet --skip=cleanup/apt/lists \
-        "$suite" "$work/base.tar" "$sources"
+        "$suite" "$work/base.tar" "${sources[@]}"
     ;;
 build)
     # debian/rules clean after the build gives back the unpacked source.
@@ -125,7 +177,7 @@ diff -r src pristine >clean.diff || true" chroot_build build
         cat "$work/build/clean.diff"
         fail "debian/rules clean leaves the tree other than dpkg-source unpacked it"
     fi
-    if grep 'dpkg-shlibdeps: warning' "$work/build/build.log"; then
+    if grep '^dpkg-shlibdeps: warning' "$work/build/build.log"; then
         fail "dpkg-shlibdeps warned"
     fi
     ls "$work/build"/*.deb
@@ -140,6 +192,74 @@ find obj-* -name '*.o' ! -path '*/CMakeFiles/tobri*.dir/*'; } >/build/built-test
         fail "the nocheck build built or registered tests"
     fi
     ls "$work/nocheck"/*.deb
+    ;;
+cross)
+    cross=arm64
+    [[ $arch != "$cross" ]] || cross=amd64
+    HOST_ARCH=$cross chroot_build cross cross,nocheck
+    runtime=$work/cross/libtobri1_${debversion}_$cross.deb
+    [[ -f $runtime ]] || fail "the cross build made no $runtime"
+    if grep '^dpkg-shlibdeps: warning' "$work/cross/build.log"; then
+        fail "dpkg-shlibdeps warned"
+    fi
+    # The library for the target, and its libc6 version from the
+    # target's C library.
+    root=$work/cross/root
+    rm -rf "$root" && dpkg-deb -x "$runtime" "$root"
+    lib=$(find "$root" -name 'libtobri.so.1.*')
+    wanted=$(dpkg-architecture -A"$cross" -qDEB_TARGET_GNU_CPU)
+    machine=$(readelf -h "$lib" | sed -n 's/^ *Machine: *//p')
+    depends=$(dpkg-deb -f "$runtime" Depends)
+    echo "${lib#"$root"}: $machine; Depends: $depends"
+    [[ $(dpkg-deb -f "$runtime" Architecture) == "$cross" ]] ||
+        fail "$runtime is not for $cross"
+    [[ ${machine,,} == "${wanted,,}"* || ($wanted == x86_64 && $machine == *X86-64) ]] ||
+        fail "the library is for $machine, not $wanted"
+    [[ $depends == *"libc6 (>= "* ]] || fail "$runtime: Depends: $depends names no libc6 version"
+    ;;
+blhc)
+    # Every compiler and linker line of the builds with Debian's flags.
+    for name in build nocheck cross; do
+        log=$work/$name/build.log
+        status=0
+        out=$(blhc --all "$log" 2>&1) || status=$?
+        if [[ -n $out || $status != 0 ]]; then
+            echo "$out"
+            fail "blhc --all on $log (exit $status)"
+        fi
+        echo "blhc --all: silent on $name/build.log"
+    done
+    ;;
+reuse)
+    rm -rf "${work:?}/reuse" && mkdir -p "$work/reuse"
+    dpkg-source -x "$work/source/$dsc" "$work/reuse/src" >/dev/null
+    cd "$work/reuse/src"
+    [[ -d debian ]] || fail "the unpacked source has no debian/"
+    # Not in a git repository around WORK_DIR, whose ignore list reuse
+    # would take.
+    GIT_CEILING_DIRECTORIES=$work/reuse reuse lint || fail "reuse lint in the unpacked source package"
+    ;;
+rules)
+    rm -rf "${work:?}/rules" && mkdir -p "$work/rules"
+    dpkg-source -x "$work/source/$dsc" "$work/rules/src" >/dev/null
+    cd "$work/rules/src"
+    # What dpkg makes of valgrind's Build-Depends on each architecture, and
+    # what debian/rules gives configure there; armel has no valgrind.
+    for host in "$arch" armel; do
+        # shellcheck disable=SC2016 # Perl's variables
+        wanted=$(HOST=$host perl -MDpkg::Deps -MDpkg::Control::Info -e '
+            my $bd = Dpkg::Control::Info->new("debian/control")->get_source->{"Build-Depends"};
+            my $deps = deps_parse($bd, build_dep => 1, reduce_arch => 1, host_arch => $ENV{HOST});
+            print deps_concat($deps) =~ /\bvalgrind\b/ ? "with" : "without"')
+        configure=$(DEB_HOST_ARCH=$host make -s -n -f debian/rules override_dh_auto_configure)
+        echo "$host: $wanted valgrind; $configure"
+        left_out=without
+        [[ $configure != *-DTOBRI_WITH_VALGRIND=OFF* ]] || left_out=with
+        [[ $wanted != "$left_out" ]] ||
+            fail "on $host, debian/rules configures with '$configure', valgrind being a Build-Depends $wanted"
+    done
+    [[ $(DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_configure) == *-DBUILD_TESTING=OFF ]] ||
+        fail "debian/rules under nocheck does not configure the library alone"
     ;;
 same)
     # The packages' files, with their modes, owners and times, the same bytes.
@@ -183,12 +303,12 @@ packages)
     # shellcheck disable=SC2034
     expect_runtime="$lib/libtobri.so.1 $lib/libtobri.so.$version
         usr/share/doc/libtobri1/changelog.Debian.gz usr/share/doc/libtobri1/changelog.gz
-        usr/share/doc/libtobri1/copyright usr/share/lintian/overrides/libtobri1"
+        usr/share/doc/libtobri1/copyright"
     expect_dev="usr/include/tobri.h $lib/libtobri.so $lib/pkgconfig/tobri.pc
         $lib/cmake/tobri/tobriConfig.cmake $lib/cmake/tobri/tobriConfigVersion.cmake
         $lib/cmake/tobri/tobriTargets.cmake $lib/cmake/tobri/tobriTargets-none.cmake
         usr/share/doc/libtobri-dev/changelog.Debian.gz usr/share/doc/libtobri-dev/changelog.gz
-        usr/share/doc/libtobri-dev/copyright usr/share/lintian/overrides/libtobri-dev"
+        usr/share/doc/libtobri-dev/copyright"
     while read -r file; do
         expect_dev+=" usr/share/doc/libtobri-dev/examples/${file##*/}"
     done <"$source_dir/packaging/debian/libtobri-dev.examples"

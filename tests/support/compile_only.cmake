@@ -36,8 +36,10 @@ list(JOIN command " " text)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${text} failed (${rc}):\n${out}")
 endif()
-message(STATUS "${text}\n${out}")
+# The command only where it failed: a build log's reader (blhc) takes a
+# compile line for one of the build's, with its flags.
+message(STATUS "compiled: ${OBJECT}\n${out}")
 object_for_target(wrong "${LIB}" "${READELF}" "${OBJECT}")
 if(wrong)
-    message(FATAL_ERROR "${wrong}")
+    message(FATAL_ERROR "${text}: ${wrong}")
 endif()
