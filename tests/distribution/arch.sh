@@ -3,15 +3,17 @@
 # SPDX-License-Identifier: MIT
 # makepkg with packaging/arch/PKGBUILD on the release tarball, as an Arch
 # builder runs it: as an unprivileged user, with Arch's makepkg.conf (its
-# CFLAGS, CXXFLAGS and LDFLAGS, lto and debug), on a PATH without any of
-# Debian's tools, the whole suite in check().
+# CFLAGS, CXXFLAGS and LDFLAGS, lto and debug), with none of Debian's
+# tools on the PATH or where CMake looks beyond it, the whole suite in
+# check().
 #
 #   arch.sh WORK_DIR SOURCE_DIR BUILD_DIR VERSION JOBS
 set -euo pipefail
 export LC_ALL=C
 work=$1 source_dir=$2 build_dir=$3 version=$4 jobs=$5
 
-source "$(dirname "$0")/common.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
 
 rm -rf "${work:?}" && mkdir -p "$work/pkg" "$work/bin" "$work/home"
 dist "$build_dir"
@@ -80,12 +82,17 @@ if ((EUID == 0)); then
     chown -R nobody:nogroup "$work"
     run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-(cd "$work/pkg" && "${run_as[@]}" env -i HOME="$work/home" PATH="$work/bin" LC_ALL=C \
+# CMake looks for programs beyond PATH too (/usr/bin and the like):
+# without-debian.sh hides Debian's there as well, as on an Arch builder.
+(cd "$work/pkg" && "$here/without-debian.sh" "${run_as[@]}" \
+    env -i HOME="$work/home" PATH="$work/bin" LC_ALL=C \
     MAKEPKG_CONF="$work/makepkg.conf" CTEST_PARALLEL_LEVEL="$jobs" \
     makepkg --nodeps --noconfirm --nocolor) >"$work/log" 2>&1 || {
     tail -80 "$work/log"
     fail "makepkg failed (log: $work/log)"
 }
+grep -qF -- "-- The target's Debian architecture: unknown (no dpkg-architecture" "$work/log" ||
+    fail "the build found dpkg-architecture, which an Arch builder lacks (log: $work/log)"
 grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/log" ||
     fail "check() ran no whole suite (log: $work/log)"
 
