@@ -190,10 +190,11 @@ extern "C" TOBRI_EXTERN char *strconcat(const char *a, const char *b)
     char *out = static_cast<char *>(malloc(size));
     if (!out)
         return nullptr;
-    memcpy(out, a, a_len);
+    // b is copied first, so that the copy of a ends the call: memcpy
+    // returns its destination, out.
     memcpy(out + a_len, b, b_len);
     out[a_len + b_len] = '\0';
-    return out;
+    return static_cast<char *>(memcpy(out, a, a_len));
 }
 
 extern "C" TOBRI_EXTERN char *strjoin(char *first, const char *second)
