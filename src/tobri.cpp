@@ -313,6 +313,17 @@ agreement(const char *pos, const char *delim, size_t len)
     return head == len || rest_agrees(pos, delim, len, &at) ? len : at;
 }
 
+// Whether pos begins with the len bytes of delim. Only the answer is
+// needed here, not how far they agree: a long delimiter is compared in one
+// strncmp call, which stops at pos's terminator.
+inline __attribute__((always_inline)) bool
+begins_with(const char *pos, const char *delim, size_t len)
+{
+    if (len <= short_delim_max)
+        return agreement(pos, delim, len) == len;
+    return strncmp(pos, delim, len) == 0;
+}
+
 // Returns the first byte after the separation that begins at match: the
 // occurrence there and every copy of the delimiter right behind it.
 // NOLINTBEGIN(bugprone-easily-swappable-parameters): match lies in the
@@ -321,7 +332,7 @@ inline __attribute__((always_inline)) const char *
 skip_separation(const char *match, const char *delim, size_t len)
 {
     const char *pos = match + len;
-    while (*pos == *delim && agreement(pos, delim, len) == len)
+    while (*pos == *delim && begins_with(pos, delim, len))
         pos += len;
     return pos;
 }
