@@ -313,9 +313,10 @@ agreement(const char *pos, const char *delim, size_t len)
     return head == len || rest_agrees(pos, delim, len, &at) ? len : at;
 }
 
-// Whether pos begins with the len bytes of delim. Only the answer is
-// needed here, not how far they agree: a long delimiter is compared in one
-// strncmp call, which stops at pos's terminator.
+// Returns whether pos begins with the len bytes of delim, whose first byte
+// the caller has found at pos. It need not tell how far they agree, so a
+// delimiter longer than short_delim_max is compared in one strncmp call.
+// Nothing behind a difference (so behind pos's terminator) is read.
 inline __attribute__((always_inline)) bool
 begins_with(const char *pos, const char *delim, size_t len)
 {
