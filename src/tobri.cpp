@@ -190,10 +190,11 @@ extern "C" TOBRI_EXTERN char *strconcat(const char *a, const char *b)
     char *out = static_cast<char *>(malloc(size));
     if (!out)
         return nullptr;
-    memcpy(out, a, a_len);
+    // b is copied first, so that the copy of a ends the call: memcpy
+    // returns its destination, out.
     memcpy(out + a_len, b, b_len);
     out[a_len + b_len] = '\0';
-    return out;
+    return static_cast<char *>(memcpy(out, a, a_len));
 }
 
 extern "C" TOBRI_EXTERN char *strjoin(char *first, const char *second)
@@ -312,6 +313,18 @@ agreement(const char *pos, const char *delim, size_t len)
     return head == len || rest_agrees(pos, delim, len, &at) ? len : at;
 }
 
+// Returns whether pos begins with the len bytes of delim, whose first byte
+// the caller has found at pos. It need not tell how far they agree, so a
+// delimiter longer than short_delim_max is compared in one strncmp call.
+// Nothing behind a difference (so behind pos's terminator) is read.
+inline __attribute__((always_inline)) bool
+begins_with(const char *pos, const char *delim, size_t len)
+{
+    if (len <= short_delim_max)
+        return agreement(pos, delim, len) == len;
+    return strncmp(pos, delim, len) == 0;
+}
+
 // Returns the first byte after the separation that begins at match: the
 // occurrence there and every copy of the delimiter right behind it.
 // NOLINTBEGIN(bugprone-easily-swappable-parameters): match lies in the
@@ -320,7 +333,7 @@ inline __attribute__((always_inline)) const char *
 skip_separation(const char *match, const char *delim, size_t len)
 {
     const char *pos = match + len;
-    while (*pos == *delim && agreement(pos, delim, len) == len)
+    while (*pos == *delim && begins_with(pos, delim, len))
         pos += len;
     return pos;
 }
