@@ -16,7 +16,7 @@ source "$(dirname "$0")/common.sh"
 rm -rf "${work:?}" && mkdir -p "$work/SOURCES"
 dist "$build_dir"
 cp "$tarball" "$work/SOURCES/"
-# The spec as its packager brings it to the tarball: a snapshot's name as
+# libtobri.spec as its packager brings it to the tarball: a snapshot's name as
 # its Version.
 sed "s/^Version:.*/Version:        $dist_version/" "$source_dir/packaging/libtobri.spec" >"$work/libtobri.spec"
 

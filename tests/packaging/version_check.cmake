@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Checks that every place that states the version states the same one:
 # the header's TOBRI_VERSION_* macros (as the compiler sees them), the
-# CMake project, the newest dated section of CHANGELOG.md, the spec, the
+# CMake project, the newest dated section of CHANGELOG.md, libtobri.spec, the
 # Debian changelog and the PKGBUILD, the installed CMake package's version
 # file, the title line of every manual page, and every text of the manual,
 # README.md and docs/ that names a version of the library (see "The texts"
@@ -54,7 +54,7 @@ if(NOT newest STREQUAL header_version)
     differs("${SOURCE_DIR}/CHANGELOG.md" "the newest dated section is ${newest}, the header says ${header_version}")
 endif()
 
-# The packaging names the release: the spec's Version and the newest entry
+# The packaging names the release: libtobri.spec's Version and the newest entry
 # of its %changelog, the newest entry of debian/changelog, the PKGBUILD's
 # pkgver.
 foreach(check IN ITEMS
