@@ -49,15 +49,11 @@ endmacro()
 
 # The commit checked out, at the top of this very tree: never that of a
 # checkout around an unpacked tarball.
-execute_process(COMMAND git -C ${SOURCE_DIR} rev-parse --show-toplevel
-    RESULT_VARIABLE rc OUTPUT_VARIABLE top ERROR_VARIABLE err
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(top "${top}" REALPATH)
-get_filename_component(here "${SOURCE_DIR}" REALPATH)
-if(NOT rc EQUAL 0 OR NOT top STREQUAL here)
+tobri_checkout_top(checkout ${SOURCE_DIR} git)
+if(NOT checkout)
     message(FATAL_ERROR "dist: ${SOURCE_DIR} is no git checkout (an unpacked "
         "tarball or a copy): the release tarball is made from a commit, "
-        "with git, in a clone of the repository. ${err}")
+        "with git, in a clone of the repository.")
 endif()
 
 git(header show HEAD:include/tobri.h)

@@ -82,6 +82,21 @@ function(tobri_snapshot_version out release unreleased commit time)
     set(${out} ${release}+git${when}.${short} PARENT_SCOPE)
 endfunction()
 
+# tobri_checkout_top(OUT SOURCE_DIR GIT): whether SOURCE_DIR is the top
+# of a git checkout; a tree unpacked inside another checkout is not.
+function(tobri_checkout_top out source_dir git)
+    execute_process(COMMAND ${git} -C ${source_dir} rev-parse --show-toplevel
+        RESULT_VARIABLE rc OUTPUT_VARIABLE top ERROR_QUIET
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(top "${top}" REALPATH)
+    get_filename_component(here "${source_dir}" REALPATH)
+    if(rc EQUAL 0 AND top STREQUAL here)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
 # tobri_source_commit(COMMIT_VAR TIME_VAR SOURCE_DIR GIT): the commit of
 # the tree, from git where SOURCE_DIR is the top of a checkout, else from
 # the file that git archive filled in; empty where neither knows it. A
@@ -95,12 +110,8 @@ function(tobri_source_commit commit_var time_var source_dir git)
         set(commit ${TOBRI_COMMIT})
         set(time ${TOBRI_COMMIT_TIME})
     elseif(git)
-        execute_process(COMMAND ${git} -C ${source_dir} rev-parse --show-toplevel
-            RESULT_VARIABLE rc OUTPUT_VARIABLE top ERROR_QUIET
-            OUTPUT_STRIP_TRAILING_WHITESPACE)
-        get_filename_component(top "${top}" REALPATH)
-        get_filename_component(here "${source_dir}" REALPATH)
-        if(rc EQUAL 0 AND top STREQUAL here)
+        tobri_checkout_top(checkout ${source_dir} ${git})
+        if(checkout)
             execute_process(COMMAND ${git} -C ${source_dir} log -1 --format=%H%n%ct HEAD
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
             if(rc EQUAL 0 AND out MATCHES "^([0-9a-f]+)\n([0-9]+)")

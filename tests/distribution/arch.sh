@@ -15,7 +15,7 @@ work=$1 source_dir=$2 build_dir=$3 version=$4 jobs=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 
-rm -rf "${work:?}" && mkdir -p "$work/pkg" "$work/bin" "$work/home"
+rm -rf "${work:?}" && mkdir -p "$work/pkg" "$work/home"
 dist "$build_dir"
 cp "$tarball" "$work/pkg/"
 # The PKGBUILD as its maintainer brings it to the tarball: a snapshot's
@@ -60,32 +60,17 @@ PKGEXT='.pkg.tar.zst'
 SRCEXT='.src.tar.gz'
 CONF
 
-# A PATH of links to the system's commands but Debian's, as an Arch
-# chroot has it.
-hidden='^(dpkg.*|apt.*|lintian.*|dh|dh_.*|debhelper.*|mmdebstrap|autopkgtest.*|reprotest|blhc)$'
-for dir in /usr/local/sbin /usr/local/bin /usr/sbin /usr/bin /sbin /bin; do
-    for cmd in "$dir"/*; do
-        name=${cmd##*/}
-        [[ -x $cmd && ! -e $work/bin/$name ]] || continue
-        [[ $name =~ $hidden ]] || ln -s "$cmd" "$work/bin/$name"
-    done
-done
-for name in dpkg dpkg-query dpkg-architecture apt-get lintian dh mmdebstrap; do
-    if PATH=$work/bin command -v "$name" >/dev/null; then
-        fail "$name is still on the PATH"
-    fi
-done
-
 # makepkg refuses to run as root: as root, the build is nobody's.
 run_as=()
 if ((EUID == 0)); then
     chown -R nobody:nogroup "$work"
     run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-# CMake looks for programs beyond PATH too (/usr/bin and the like):
-# without-debian.sh hides Debian's there as well, as on an Arch builder.
+# without-debian.sh hides Debian's programs on the PATH and where CMake
+# looks beyond it (/usr/bin and the like), as on an Arch builder; the PATH
+# is the system's, not the caller's.
 (cd "$work/pkg" && "$here/without-debian.sh" "${run_as[@]}" \
-    env -i HOME="$work/home" PATH="$work/bin" LC_ALL=C \
+    env -i HOME="$work/home" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C \
     MAKEPKG_CONF="$work/makepkg.conf" CTEST_PARALLEL_LEVEL="$jobs" \
     makepkg --nodeps --noconfirm --nocolor) >"$work/log" 2>&1 || {
     tail -80 "$work/log"

@@ -152,10 +152,11 @@ base)
     # installer writes it, where the other chroots take this machine's
     # files as they are: both forms are read.
     mkdir -p "$work/one-line/sources.list.d"
+    # One line per archive and suite, with its components, in apt's order.
     # shellcheck disable=SC2016 # apt's own fields
     apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
-        awk '$1 == "deb" && !seen[$0]++' |
-        awk '{ key = $1 " " $2 " " $3 } !(key in c) { order[n++] = key } { c[key] = c[key] " " $4 }
+        awk '$1 != "deb" || seen[$0]++ { next }
+            { key = $1 " " $2 " " $3 } !(key in c) { order[n++] = key } { c[key] = c[key] " " $4 }
             END { for (i = 0; i < n; i++) print order[i] c[order[i]] }' >"$work/one-line/sources.list"
     printf 'Dir::Etc::sourcelist "%s";\nDir::Etc::sourceparts "%s";\n' \
         "$work/one-line/sources.list" "$work/one-line/sources.list.d/" >"$work/one-line/apt.conf"
